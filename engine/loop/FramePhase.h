@@ -1,0 +1,31 @@
+#pragma once
+
+namespace engine
+{
+
+// Points in the frame where engine services hook in, in the order the main loop reaches them:
+//   backend events, time advance
+//   AfterTimeAdvance   main-thread queue drain, network pump
+//   start flush, then per fixed step:  FixedUpdate callbacks, FixedStep (physics and next-step waits)
+//   start flush, Interface (pointer events, click handlers)
+//   BeforeUpdate (container tickables), Update callbacks
+//   AfterUpdate (routines and tasks), Tweens
+//   LateUpdate callbacks, AfterLateUpdate (late tickables)
+//   Render, present
+//   EndOfFrame (end-of-frame waits), deferred destruction, scene operations, frame limiter
+enum class FramePhase
+{
+    AfterTimeAdvance,
+    FixedStep,
+    Interface,
+    BeforeUpdate,
+    AfterUpdate,
+    Tweens,
+    AfterLateUpdate,
+    Render,
+    EndOfFrame,
+};
+
+inline constexpr int FramePhaseCount = 9;
+
+} // namespace engine

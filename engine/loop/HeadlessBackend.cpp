@@ -1,0 +1,54 @@
+#include "engine/loop/HeadlessBackend.h"
+
+#include "engine/time/Time.h"
+
+#include <chrono>
+#include <thread>
+
+namespace engine
+{
+
+HeadlessBackend::HeadlessBackend(double frameDeltaSeconds)
+    : m_Realtime(frameDeltaSeconds == RealTime)
+    , m_FrameDelta(m_Realtime ? 0.0 : frameDeltaSeconds)
+{
+    if (m_Realtime)
+        m_LastFrameEnd = m_SystemClock.SteadySeconds();
+}
+
+IClock& HeadlessBackend::Clock()
+{
+    if (m_Realtime)
+        return m_SystemClock;
+    return m_Clock;
+}
+
+void HeadlessBackend::BeginFrame()
+{
+    if (!m_Realtime)
+        m_Clock.Advance(m_FrameDelta);
+}
+
+void HeadlessBackend::PollEvents(BackendEvents& events)
+{
+    if (m_QuitRequested)
+        events.quitRequested = true;
+}
+
+void HeadlessBackend::Present()
+{
+    ++m_PresentedFrames;
+}
+
+void HeadlessBackend::EndFrame(const Time& time)
+{
+    if (!m_Realtime || time.TargetFrameRate() <= 0)
+        return;
+    const double frameSeconds = 1.0 / time.TargetFrameRate();
+    const double elapsed = m_SystemClock.SteadySeconds() - m_LastFrameEnd;
+    if (elapsed < frameSeconds)
+        std::this_thread::sleep_for(std::chrono::duration<double>(frameSeconds - elapsed));
+    m_LastFrameEnd = m_SystemClock.SteadySeconds();
+}
+
+} // namespace engine

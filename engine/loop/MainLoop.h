@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/loop/FramePhase.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine
+{
+
+class IBackend;
+class World;
+
+/// Runs frames of a World on a backend, in a fixed phase order (see FramePhase). Engine services join a frame
+/// through hooks; a hook that throws is logged and the frame goes on.
+class MainLoop final
+{
+public:
+    using HookId = std::uint64_t;
+
+    MainLoop(IBackend& backend, World& world);
+
+    HookId AddHook(FramePhase phase, std::function<void()> hook);
+    void RemoveHook(HookId id);
+
+    void RunFrame();
+    // Frames until a quit is asked for, or until the limits are reached (0 = no limit).
+    void Run(std::int64_t maxFrames = 0, double maxUnscaledSeconds = 0.0);
+
+    void RequestQuit() { m_QuitRequested = true; }
+    [[nodiscard]] bool QuitRequested() const { return m_QuitRequested; }
+
+private:
+    struct Hook
+    {
+        HookId id;
+        std::function<void()> call;
+    };
+
+    void RunHooks(FramePhase phase);
+
+    IBackend* m_Backend;
+    World* m_World;
+    std::array<std::vector<Hook>, FramePhaseCount> m_Hooks;
+    HookId m_NextHookId = 1;
+    double m_StartSeconds;
+    double m_LastFrameSeconds;
+    bool m_QuitRequested = false;
+};
+
+} // namespace engine

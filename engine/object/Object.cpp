@@ -1,0 +1,24 @@
+#include "engine/object/Object.h"
+
+#include <atomic>
+
+namespace engine
+{
+
+namespace
+{
+std::atomic<std::uint64_t> g_NextInstanceId{1};
+}
+
+Object::Object()
+    : m_Life(std::make_shared<detail::LifeToken>())
+    , m_InstanceId(g_NextInstanceId.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+Object::~Object()
+{
+    m_Life->alive = false;
+}
+
+} // namespace engine

@@ -1,0 +1,339 @@
+#include "engine/object/World.h"
+
+#include "engine/base/Log.h"
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/detail/Guarded.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+namespace
+{
+
+// Starts that enable more components are flushed again; a chain longer than this is a runaway and waits for
+// the next flush.
+constexpr int MaxStartRounds = 64;
+
+void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
+{
+    out.push_back(&root);
+    for (std::size_t i = 0; i < root.ChildCount(); ++i)
+        CollectSubtree(root.Child(i), out);
+}
+
+std::vector<Component*> ComponentsOf(const GameObject& object)
+{
+    std::vector<Component*> components;
+    components.reserve(object.ComponentCount());
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        components.push_back(&object.ComponentAt(i));
+    return components;
+}
+
+FrameCallbackMask Bit(int callback)
+{
+    return static_cast<FrameCallbackMask>(1u << callback);
+}
+
+} // namespace
+
+World::World()
+    : m_Scenes(std::make_unique<SceneManager>(*this))
+{
+}
+
+World::~World()
+{
+    Shutdown();
+    m_Scenes.reset();
+}
+
+void World::Shutdown()
+{
+    m_Scenes->UnloadAllNow();
+    m_PendingDestroy.clear();
+}
+
+void World::RefreshActivation(std::span<GameObject* const> roots)
+{
+    std::vector<GameObject*> activated;
+    std::vector<GameObject*> deactivated;
+
+    const auto collect = [&](auto& self, GameObject& object, bool parentActive) -> void
+    {
+        const bool active = object.m_ActiveSelf && parentActive;
+        if (active == object.m_ActiveInHierarchy)
+            return;
+        object.m_ActiveInHierarchy = active;
+        (active ? activated : deactivated).push_back(&object);
+        for (const auto& child : object.m_Children)
+            self(self, *child, active);
+    };
+    for (GameObject* root : roots)
+    {
+        const bool parentActive =
+            root->m_Parent != nullptr ? root->m_Parent->m_ActiveInHierarchy : root->m_Scene->IsLoaded();
+        collect(collect, *root, parentActive);
+    }
+
+    // Each step re-reads the state: a callback may have switched things again.
+    for (GameObject* object : deactivated)
+    {
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (component->m_EnabledDelivered && !object->m_ActiveInHierarchy)
+                DeliverDisabled(*component);
+        }
+    }
+    for (GameObject* object : activated)
+    {
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (!component->m_Created && object->m_ActiveInHierarchy)
+                DeliverCreated(*component);
+        }
+    }
+    for (GameObject* object : activated)
+    {
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (component->m_Enabled && component->m_Created && !component->m_EnabledDelivered &&
+                object->m_ActiveInHierarchy)
+                DeliverEnabled(*component);
+        }
+    }
+}
+
+void World::DeliverCreated(Component& component)
+{
+    component.m_Created = true;
+    detail::Guarded(component, "OnCreated", [&component] { component.OnCreated(); });
+}
+
+void World::DeliverEnabled(Component& component)
+{
+    component.m_EnabledDelivered = true;
+    RegisterFrameCallbacks(component, *component.Owner().GetScene());
+    if (!component.m_Started && !component.m_PendingStart)
+    {
+        component.m_PendingStart = true;
+        m_PendingStart.emplace_back(component);
+    }
+    detail::Guarded(component, "OnEnabled", [&component] { component.OnEnabled(); });
+}
+
+void World::DeliverDisabled(Component& component)
+{
+    component.m_EnabledDelivered = false;
+    UnregisterFrameCallbacks(component, *component.Owner().GetScene());
+    detail::Guarded(component, "OnDisabled", [&component] { component.OnDisabled(); });
+}
+
+void World::DeliverDestroyed(Component& component)
+{
+    component.m_DestroyedDelivered = true;
+    detail::Guarded(component, "OnDestroyed", [&component] { component.OnDestroyed(); });
+}
+
+void World::RegisterFrameCallbacks(Component& component, Scene& scene)
+{
+    for (int callback = 0; callback < FrameCallbackCount; ++callback)
+    {
+        if ((component.m_FrameCallbacks & Bit(callback)) != 0)
+            scene.Callbacks(static_cast<FrameCallback>(callback)).Add(component, component.m_Sequence);
+    }
+}
+
+void World::UnregisterFrameCallbacks(Component& component, Scene& scene)
+{
+    for (int callback = 0; callback < FrameCallbackCount; ++callback)
+    {
+        if ((component.m_FrameCallbacks & Bit(callback)) != 0)
+            scene.Callbacks(static_cast<FrameCallback>(callback)).Remove(component, component.m_Sequence);
+    }
+}
+
+void World::FlushStarts()
+{
+    for (int round = 0; round < MaxStartRounds && !m_PendingStart.empty(); ++round)
+    {
+        m_StartBatch.clear();
+        m_StartBatch.swap(m_PendingStart);
+        for (std::size_t i = 0; i < m_StartBatch.size(); ++i)
+        {
+            Component* component = m_StartBatch[i].Get();
+            if (component == nullptr)
+                continue; // destroyed before its start
+            component->m_PendingStart = false;
+            // One that was disabled again before its start waits until it is next enabled.
+            if (!component->m_EnabledDelivered || component->m_Started)
+                continue;
+            component->m_Started = true;
+            detail::Guarded(*component, "OnStart", [component] { component->OnStart(); });
+        }
+        m_StartBatch.clear();
+    }
+}
+
+template <typename Call> void World::RunFrameCallback(int callback, const Call& call)
+{
+    m_Scenes->ForEachLiveScene(
+        [&](Scene& scene)
+        {
+            scene.Callbacks(static_cast<FrameCallback>(callback))
+                .ForEach(
+                    [&](Component& component)
+                    {
+                        // Nothing runs before its start; one enabled after this frame's flush waits for the next.
+                        if (component.m_Started)
+                            call(component);
+                    });
+        });
+}
+
+void World::RunFixedUpdate()
+{
+    const float delta = m_Time.FixedDeltaTime();
+    RunFrameCallback(static_cast<int>(FrameCallback::FixedUpdate), [delta](Component& component)
+                     { detail::Guarded(component, "OnFixedUpdate", [&] { component.OnFixedUpdate(delta); }); });
+}
+
+void World::RunUpdate()
+{
+    const float delta = m_Time.DeltaTime();
+    RunFrameCallback(static_cast<int>(FrameCallback::Update), [delta](Component& component)
+                     { detail::Guarded(component, "OnUpdate", [&] { component.OnUpdate(delta); }); });
+}
+
+void World::RunLateUpdate()
+{
+    const float delta = m_Time.DeltaTime();
+    RunFrameCallback(static_cast<int>(FrameCallback::LateUpdate), [delta](Component& component)
+                     { detail::Guarded(component, "OnLateUpdate", [&] { component.OnLateUpdate(delta); }); });
+}
+
+void World::RequestDestroy(GameObject& object)
+{
+    object.m_PendingDestroy = true;
+    m_PendingDestroy.push_back({Handle<GameObject>(object), {}});
+}
+
+void World::RequestDestroy(Component& component)
+{
+    component.m_PendingDestroy = true;
+    m_PendingDestroy.push_back({{}, Handle<Component>(component)});
+}
+
+void World::ProcessDestroys()
+{
+    // Destroying may ask for more destruction; that is done in the same pass.
+    for (std::size_t i = 0; i < m_PendingDestroy.size(); ++i)
+    {
+        const PendingDestroy pending = m_PendingDestroy[i];
+        if (GameObject* object = pending.object.Get())
+        {
+            GameObject* roots[] = {object};
+            DestroyNow(roots);
+        }
+        else if (Component* component = pending.component.Get())
+        {
+            DestroyNow(*component);
+        }
+    }
+    m_PendingDestroy.clear();
+}
+
+void World::DestroyNow(std::span<GameObject* const> roots)
+{
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots)
+        CollectSubtree(*root, objects);
+
+    for (GameObject* object : objects)
+        object->m_PendingDestroy = true;
+    for (GameObject* object : objects)
+    {
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (component->m_EnabledDelivered)
+                DeliverDisabled(*component);
+        }
+    }
+    for (GameObject* object : objects)
+        object->m_ActiveInHierarchy = false;
+    for (GameObject* object : objects)
+    {
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (component->m_Created && !component->m_DestroyedDelivered)
+                DeliverDestroyed(*component);
+        }
+    }
+
+    // Each owning list is swept once, so unloading a scene of many roots stays linear.
+    using OwnerList = std::vector<std::unique_ptr<GameObject>>;
+    std::vector<OwnerList*> owners;
+    for (GameObject* root : roots)
+    {
+        root->m_Freeing = true;
+        OwnerList* owner = root->m_Parent != nullptr ? &root->m_Parent->m_Children : &root->m_Scene->m_Roots;
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    }
+    std::vector<std::unique_ptr<GameObject>> dying;
+    for (OwnerList* owner : owners)
+    {
+        for (auto& entry : *owner)
+        {
+            if (entry->m_Freeing)
+                dying.push_back(std::move(entry));
+        }
+        std::erase_if(*owner, [](const auto& entry) { return entry == nullptr; });
+    }
+    dying.clear();
+}
+
+void World::DestroyNow(Component& component)
+{
+    if (component.m_EnabledDelivered)
+        DeliverDisabled(component);
+    if (component.m_Created && !component.m_DestroyedDelivered)
+        DeliverDestroyed(component);
+
+    auto& components = component.Owner().m_Components;
+    const auto at = std::find_if(components.begin(), components.end(),
+                                 [&component](const auto& entry) { return entry.get() == &component; });
+    if (at == components.end())
+        return;
+    std::unique_ptr<Component> dying = std::move(*at);
+    components.erase(at);
+    dying.reset();
+}
+
+void World::MoveToScene(GameObject& root, Scene& scene)
+{
+    std::vector<GameObject*> objects;
+    CollectSubtree(root, objects);
+    for (GameObject* object : objects)
+    {
+        Scene& from = *object->m_Scene;
+        if (&from == &scene)
+            continue;
+        for (Component* component : ComponentsOf(*object))
+        {
+            if (component->m_EnabledDelivered)
+            {
+                UnregisterFrameCallbacks(*component, from);
+                RegisterFrameCallbacks(*component, scene);
+            }
+        }
+        object->m_Scene = &scene;
+    }
+}
+
+} // namespace engine

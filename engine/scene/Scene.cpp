@@ -1,0 +1,81 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/scene/SceneOperation.h"
+
+namespace engine
+{
+
+Scene::Scene(World& world, std::string name, bool persistent)
+    : m_World(&world)
+    , m_Name(std::move(name))
+    , m_Persistent(persistent)
+{
+}
+
+Scene::~Scene()
+{
+    // The objects go while the callback lists they may still be in are whole.
+    m_Roots.clear();
+}
+
+GameObject& Scene::CreateObject(std::string name)
+{
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    object->m_ActiveInHierarchy = IsLoaded();
+    GameObject& created = *object;
+    m_Roots.push_back(std::move(object));
+    return created;
+}
+
+std::vector<GameObject*> Scene::Roots() const
+{
+    std::vector<GameObject*> roots;
+    roots.reserve(m_Roots.size());
+    for (const auto& root : m_Roots)
+        roots.push_back(root.get());
+    return roots;
+}
+
+std::size_t Scene::ObjectCount() const
+{
+    std::size_t count = 0;
+    const auto countBelow = [&count](auto& self, const GameObject& object) -> void
+    {
+        ++count;
+        for (std::size_t i = 0; i < object.ChildCount(); ++i)
+            self(self, object.Child(i));
+    };
+    for (const auto& root : m_Roots)
+        countBelow(countBelow, *root);
+    return count;
+}
+
+GameObject* Scene::FindObject(std::string_view name) const
+{
+    const auto find = [name](auto& self, GameObject& object) -> GameObject*
+    {
+        if (object.Name() == name)
+            return &object;
+        for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        {
+            if (GameObject* found = self(self, object.Child(i)))
+                return found;
+        }
+        return nullptr;
+    };
+    for (const auto& root : m_Roots)
+    {
+        if (GameObject* found = find(find, *root))
+            return found;
+    }
+    return nullptr;
+}
+
+void Scene::DeactivateRoots()
+{
+    for (GameObject* root : Roots())
+        root->SetActive(false);
+}
+
+} // namespace engine

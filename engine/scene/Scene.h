@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/object/Component.h"
+#include "engine/object/detail/CallbackList.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine
+{
+
+class GameObject;
+class SceneOperation;
+class World;
+
+/// A named set of root objects, loaded and unloaded as a whole by the SceneManager, which owns it.
+/// While a scene is being built its objects exist but are not active in hierarchy, so no callback runs; once
+/// it is loaded its objects are created and enabled in walk order. A Scene pointer is valid until its unload
+/// completes.
+class Scene final
+{
+public:
+    enum class State
+    {
+        Building,
+        Loaded,
+        Unloading,
+    };
+
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    [[nodiscard]] const std::string& Name() const { return m_Name; }
+    [[nodiscard]] State GetState() const { return m_State; }
+    // Loaded, and not yet unloaded (a scene whose unload is under way still counts).
+    [[nodiscard]] bool IsLoaded() const { return m_State != State::Building; }
+    // The scene of objects kept across unloads.
+    [[nodiscard]] bool IsPersistent() const { return m_Persistent; }
+    [[nodiscard]] World& GetWorld() const { return *m_World; }
+
+    // A new active root object, last among the roots.
+    GameObject& CreateObject(std::string name);
+
+    [[nodiscard]] std::size_t RootCount() const { return m_Roots.size(); }
+    [[nodiscard]] GameObject& Root(std::size_t index) const { return *m_Roots[index]; }
+    [[nodiscard]] std::vector<GameObject*> Roots() const;
+    // Every object of the scene, inactive ones included.
+    [[nodiscard]] std::size_t ObjectCount() const;
+    // The first object of that exact name in walk order, inactive ones included; for authoring and tests.
+    [[nodiscard]] GameObject* FindObject(std::string_view name) const;
+    // Deactivates every root object (their OnDisabled run inside the call).
+    void DeactivateRoots();
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+    friend class Transform;
+    friend class World;
+
+    Scene(World& world, std::string name, bool persistent);
+
+    [[nodiscard]] detail::CallbackList& Callbacks(FrameCallback callback)
+    {
+        return m_Callbacks[static_cast<std::size_t>(callback)];
+    }
+
+    World* m_World;
+    std::string m_Name;
+    State m_State = State::Building;
+    bool m_Persistent = false;
+    std::vector<std::unique_ptr<GameObject>> m_Roots;
+    std::array<detail::CallbackList, FrameCallbackCount> m_Callbacks;
+    std::shared_ptr<SceneOperation> m_UnloadOperation;
+};
+
+} // namespace engine
