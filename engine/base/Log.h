@@ -70,7 +70,7 @@ template <typename... Args> [[nodiscard]] std::string Concat(const Args&... args
 #define ENGINE_LOG(...) ::engine::Log::Write(::engine::LogLevel::Log, ::engine::Concat(__VA_ARGS__))
 #define ENGINE_LOG_WARNING(...) ::engine::Log::Write(::engine::LogLevel::Warning, ::engine::Concat(__VA_ARGS__))
 #define ENGINE_LOG_ERROR(...) ::engine::Log::Write(::engine::LogLevel::Error, ::engine::Concat(__VA_ARGS__))
-// Logs a caught exception at the Exception level, with the context the caller gives.
+// Logs a caught exception at the Exception level, after the context the caller gives (if any) and ": ".
 #define ENGINE_LOG_EXCEPTION(exception, ...)                                                                           \
     ::engine::Log::Write(::engine::LogLevel::Exception,                                                                \
-                         ::engine::Concat(__VA_ARGS__ __VA_OPT__(, ": "), (exception).what()))
+                         ::engine::Concat(__VA_ARGS__ __VA_OPT__(, ": ", )(exception).what()))

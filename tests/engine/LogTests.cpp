@@ -23,13 +23,15 @@ TEST(Log, EveryLevelReachesTheSinksWithStackTextOnlyForProblems)
     ENGINE_LOG_WARNING("low ammo ", 2.5);
     ENGINE_LOG_ERROR("no weapon");
     ENGINE_LOG_EXCEPTION(std::runtime_error("bad reply"), "Loading");
+    ENGINE_LOG_EXCEPTION(std::runtime_error("no context"));
 
     const auto entries = log.Entries();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].message, "#Timer# tick 3");
     EXPECT_EQ(entries[1].message, "low ammo 2.5");
     EXPECT_EQ(entries[3].message, "Loading: bad reply");
     EXPECT_EQ(entries[3].level, engine::LogLevel::Exception);
+    EXPECT_EQ(entries[4].message, "no context");
     EXPECT_TRUE(entries[0].stackTrace.empty());
     EXPECT_TRUE(entries[1].stackTrace.empty());
     EXPECT_FALSE(entries[2].stackTrace.empty());
