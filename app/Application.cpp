@@ -114,12 +114,10 @@ int Application::Run()
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");
 
     engine::MainLoop loop(*backend, world);
-    loop.AddHook(engine::FramePhase::AfterTimeAdvance,
-                 [&loop]
-                 {
-                     if (g_StopRequested.load())
-                         loop.RequestQuit();
-                 });
+    loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop] {
+        if (g_StopRequested.load())
+            loop.RequestQuit();
+    });
     loop.Run(m_Options.frames.value_or(0), m_Options.seconds.value_or(0.0));
 
     const auto& time = world.GetTime();

@@ -68,14 +68,12 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string_view argument = arguments[i];
-        const auto value = [&]() -> std::optional<std::string_view>
-        {
+        const auto value = [&]() -> std::optional<std::string_view> {
             if (i + 1 >= arguments.size())
                 return std::nullopt;
             return arguments[++i];
         };
-        const auto text = [&](std::optional<std::string>& into) -> bool
-        {
+        const auto text = [&](std::optional<std::string>& into) -> bool {
             const auto next = value();
             if (!next || next->empty())
                 return false;

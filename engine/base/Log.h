@@ -57,7 +57,8 @@ public:
 };
 
 // Concatenates its arguments as text with the classic locale, whatever the process's locale is.
-template <typename... Args> [[nodiscard]] std::string Concat(const Args&... args)
+template <typename... Args>
+[[nodiscard]] std::string Concat(const Args&... args)
 {
     std::ostringstream stream;
     stream.imbue(std::locale::classic());

@@ -10,10 +10,12 @@ using TypeId = const void*;
 
 namespace detail
 {
-template <typename T> inline constexpr char TypeTag = 0;
+template <typename T>
+inline constexpr char TypeTag = 0;
 }
 
-template <typename T> [[nodiscard]] constexpr TypeId TypeIdOf()
+template <typename T>
+[[nodiscard]] constexpr TypeId TypeIdOf()
 {
     return &detail::TypeTag<T>;
 }

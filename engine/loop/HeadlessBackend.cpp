@@ -37,7 +37,7 @@ void HeadlessBackend::PollEvents(BackendEvents& events)
 
 void HeadlessBackend::Present()
 {
-    ++m_PresentedFrames;
+    // Nothing is drawn without a display.
 }
 
 void HeadlessBackend::EndFrame(const Time& time)

@@ -32,8 +32,6 @@ public:
     void Present() override;
     void EndFrame(const Time& time) override;
 
-    [[nodiscard]] long PresentedFrames() const { return m_PresentedFrames; }
-
 private:
     ManualClock m_Clock;
     SystemClock m_SystemClock;
@@ -41,7 +39,6 @@ private:
     double m_FrameDelta;
     double m_LastFrameEnd = 0.0;
     bool m_QuitRequested = false;
-    long m_PresentedFrames = 0;
 };
 
 } // namespace engine

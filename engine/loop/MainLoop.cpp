@@ -23,31 +23,56 @@ MainLoop::MainLoop(IBackend& backend, World& world)
 MainLoop::HookId MainLoop::AddHook(FramePhase phase, std::function<void()> hook)
 {
     const HookId id = m_NextHookId++;
-    m_Hooks[static_cast<std::size_t>(phase)].push_back({id, std::move(hook)});
+    if (static_cast<int>(phase) == m_RunningPhase)
+        m_AddedWhileRunning.push_back({id, std::move(hook)});
+    else
+        m_Hooks[static_cast<std::size_t>(phase)].push_back({id, std::move(hook)});
     return id;
 }
 
 void MainLoop::RemoveHook(HookId id)
 {
-    for (auto& hooks : m_Hooks)
-        std::erase_if(hooks, [id](const Hook& hook) { return hook.id == id; });
+    std::erase_if(m_AddedWhileRunning, [id](const Hook& hook) { return hook.id == id; });
+    for (std::size_t phase = 0; phase < m_Hooks.size(); ++phase)
+    {
+        auto& hooks = m_Hooks[phase];
+        if (static_cast<int>(phase) != m_RunningPhase)
+        {
+            std::erase_if(hooks, [id](const Hook& hook) { return hook.id == id; });
+            continue;
+        }
+        // The hook may be the one running: it is dropped once the phase is over.
+        for (Hook& hook : hooks)
+        {
+            if (hook.id == id)
+                hook.id = 0;
+        }
+    }
 }
 
 void MainLoop::RunHooks(FramePhase phase)
 {
-    // A copy: hooks may add or remove hooks.
-    const auto hooks = m_Hooks[static_cast<std::size_t>(phase)];
-    for (const Hook& hook : hooks)
+    auto& hooks = m_Hooks[static_cast<std::size_t>(phase)];
+    m_RunningPhase = static_cast<int>(phase);
+    for (std::size_t i = 0; i < hooks.size(); ++i)
     {
+        if (hooks[i].id == 0)
+            continue;
         try
         {
-            hook.call();
+            hooks[i].call();
         }
         catch (const std::exception& exception)
         {
             ENGINE_LOG_EXCEPTION(exception, "A frame hook failed");
         }
     }
+    m_RunningPhase = NoPhase;
+
+    std::erase_if(hooks, [](const Hook& hook) { return hook.id == 0; });
+    for (Hook& added : m_AddedWhileRunning)
+        hooks.push_back(std::move(added));
+    m_AddedWhileRunning.clear();
 }
 
 void MainLoop::RunFrame()

@@ -35,15 +35,19 @@ public:
 private:
     struct Hook
     {
-        HookId id;
+        HookId id; // 0 once removed while its phase runs
         std::function<void()> call;
     };
+    static constexpr int NoPhase = -1;
 
     void RunHooks(FramePhase phase);
 
     IBackend* m_Backend;
     World* m_World;
     std::array<std::vector<Hook>, FramePhaseCount> m_Hooks;
+    // Hooks run in place, without a copy per frame: additions to the running phase wait here until it ends.
+    int m_RunningPhase = NoPhase;
+    std::vector<Hook> m_AddedWhileRunning;
     HookId m_NextHookId = 1;
     double m_StartSeconds;
     double m_LastFrameSeconds;

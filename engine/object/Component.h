@@ -68,7 +68,8 @@ public:
     virtual void OnDestroyed() {}
 
     // Which frame callbacks type T overrides. A type whose override is not public is assumed to override.
-    template <typename T> [[nodiscard]] static constexpr FrameCallbackMask FrameCallbacksOf();
+    template <typename T>
+    [[nodiscard]] static constexpr FrameCallbackMask FrameCallbacksOf();
 
 protected:
     Component() = default;
@@ -89,12 +90,14 @@ private:
     bool m_DestroyedDelivered = false;
 };
 
-template <typename T> constexpr FrameCallbackMask Component::FrameCallbacksOf()
+template <typename T>
+constexpr FrameCallbackMask Component::FrameCallbacksOf()
 {
     static_assert(std::is_base_of_v<Component, T>);
     FrameCallbackMask mask = 0;
-    const auto bit = [](FrameCallback callback)
-    { return static_cast<FrameCallbackMask>(1u << static_cast<int>(callback)); };
+    const auto bit = [](FrameCallback callback) {
+        return static_cast<FrameCallbackMask>(1u << static_cast<int>(callback));
+    };
 
     if constexpr (!requires { &T::OnFixedUpdate; })
         mask |= bit(FrameCallback::FixedUpdate);

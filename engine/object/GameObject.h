@@ -56,21 +56,28 @@ public:
     GameObject& CreateChild(std::string name);
 
     // Adds a component; when the object is active in hierarchy, its OnCreated and OnEnabled run inside the call.
-    template <typename T, typename... Args> T& AddComponent(Args&&... args);
+    template <typename T, typename... Args>
+    T& AddComponent(Args&&... args);
 
     [[nodiscard]] std::size_t ComponentCount() const { return m_Components.size(); }
     [[nodiscard]] Component& ComponentAt(std::size_t index) const { return *m_Components[index]; }
 
     // Lookups match T and any type derived from it (interfaces included), in component order.
-    template <typename T> [[nodiscard]] T* GetComponent() const;
-    template <typename T> void GetComponents(std::vector<T*>& out) const;
+    template <typename T>
+    [[nodiscard]] T* GetComponent() const;
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const;
     // This object, then its descendants in walk order; inactive objects only when asked for.
-    template <typename T> [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <typename T>
+    [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     // This object, then its parent and so on up.
-    template <typename T> [[nodiscard]] T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    [[nodiscard]] T* GetComponentInParent(bool includeInactive = false) const;
     // True when the component's exact class is T (no derived classes).
-    template <typename T> [[nodiscard]] static bool IsExactly(const Component& component)
+    template <typename T>
+    [[nodiscard]] static bool IsExactly(const Component& component)
     {
         return component.GetTypeId() == TypeIdOf<T>();
     }
@@ -89,7 +96,8 @@ private:
 
     [[nodiscard]] World& GetWorld() const;
     void AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
-    template <typename Visit> void VisitSubtree(const Visit& visit, bool includeInactive) const;
+    template <typename Visit>
+    void VisitSubtree(const Visit& visit, bool includeInactive) const;
 
     std::string m_Name;
     std::string m_Tag = "Untagged";
@@ -105,7 +113,8 @@ private:
     std::vector<std::unique_ptr<Component>> m_Components;
 };
 
-template <typename T, typename... Args> T& GameObject::AddComponent(Args&&... args)
+template <typename T, typename... Args>
+T& GameObject::AddComponent(Args&&... args)
 {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
@@ -114,7 +123,8 @@ template <typename T, typename... Args> T& GameObject::AddComponent(Args&&... ar
     return added;
 }
 
-template <typename T> T* GameObject::GetComponent() const
+template <typename T>
+T* GameObject::GetComponent() const
 {
     for (const auto& component : m_Components)
     {
@@ -124,7 +134,8 @@ template <typename T> T* GameObject::GetComponent() const
     return nullptr;
 }
 
-template <typename T> void GameObject::GetComponents(std::vector<T*>& out) const
+template <typename T>
+void GameObject::GetComponents(std::vector<T*>& out) const
 {
     for (const auto& component : m_Components)
     {
@@ -133,7 +144,8 @@ template <typename T> void GameObject::GetComponents(std::vector<T*>& out) const
     }
 }
 
-template <typename Visit> void GameObject::VisitSubtree(const Visit& visit, bool includeInactive) const
+template <typename Visit>
+void GameObject::VisitSubtree(const Visit& visit, bool includeInactive) const
 {
     if (!includeInactive && !m_ActiveInHierarchy)
         return;
@@ -143,12 +155,12 @@ template <typename Visit> void GameObject::VisitSubtree(const Visit& visit, bool
         child->VisitSubtree(visit, includeInactive);
 }
 
-template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive) const
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
     T* found = nullptr;
     VisitSubtree(
-        [&found](const GameObject& object)
-        {
+        [&found](const GameObject& object) {
             if (found == nullptr)
                 found = object.GetComponent<T>();
             return found == nullptr;
@@ -157,18 +169,19 @@ template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive
     return found;
 }
 
-template <typename T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const
+template <typename T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const
 {
     VisitSubtree(
-        [&out](const GameObject& object)
-        {
+        [&out](const GameObject& object) {
             object.GetComponents<T>(out);
             return true;
         },
         includeInactive);
 }
 
-template <typename T> T* GameObject::GetComponentInParent(bool includeInactive) const
+template <typename T>
+T* GameObject::GetComponentInParent(bool includeInactive) const
 {
     for (const GameObject* object = this; object != nullptr; object = object->m_Parent)
     {

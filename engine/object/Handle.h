@@ -13,7 +13,8 @@ namespace engine
 /// A weak reference to an engine object (or to an interface one implements). Get() gives the target while it
 /// lives and null once it has been destroyed or its scene unloaded; check it on every use.
 /// Two handles are equal when they name the same object, also after it is gone, so handles serve as map keys.
-template <typename T> class Handle
+template <typename T>
+class Handle
 {
 public:
     Handle() = default;
@@ -52,12 +53,17 @@ public:
     [[nodiscard]] bool IsDestroyed() const { return m_Life && !m_Life->alive; }
     [[nodiscard]] bool IsEmpty() const { return !m_Life; }
 
-    template <typename U> [[nodiscard]] bool operator==(const Handle<U>& other) const { return m_Life == other.m_Life; }
+    template <typename U>
+    [[nodiscard]] bool operator==(const Handle<U>& other) const
+    {
+        return m_Life == other.m_Life;
+    }
 
     [[nodiscard]] std::size_t Hash() const { return std::hash<const void*>{}(m_Life.get()); }
 
 private:
-    template <typename U> friend class Handle;
+    template <typename U>
+    friend class Handle;
 
     T* m_Target = nullptr;
     std::shared_ptr<detail::LifeToken> m_Life;
@@ -65,7 +71,8 @@ private:
 
 } // namespace engine
 
-template <typename T> struct std::hash<engine::Handle<T>>
+template <typename T>
+struct std::hash<engine::Handle<T>>
 {
     std::size_t operator()(const engine::Handle<T>& handle) const noexcept { return handle.Hash(); }
 };

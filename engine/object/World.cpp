@@ -26,13 +26,13 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
         CollectSubtree(root.Child(i), out);
 }
 
-std::vector<Component*> ComponentsOf(const GameObject& object)
+// Visits the components an object has now; one added by a callback meanwhile got its callbacks when it was added.
+template <typename Visit>
+void ForEachComponent(const GameObject& object, const Visit& visit)
 {
-    std::vector<Component*> components;
-    components.reserve(object.ComponentCount());
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
-        components.push_back(&object.ComponentAt(i));
-    return components;
+    const std::size_t count = object.ComponentCount();
+    for (std::size_t i = 0; i < count && i < object.ComponentCount(); ++i)
+        visit(object.ComponentAt(i));
 }
 
 FrameCallbackMask Bit(int callback)
@@ -61,11 +61,16 @@ void World::Shutdown()
 
 void World::RefreshActivation(std::span<GameObject* const> roots)
 {
-    std::vector<GameObject*> activated;
-    std::vector<GameObject*> deactivated;
+    if (m_ActivationDepth == m_ActivationChanges.size())
+        m_ActivationChanges.push_back(std::make_unique<ActivationChanges>());
+    ActivationChanges& changes = *m_ActivationChanges[m_ActivationDepth];
+    ++m_ActivationDepth;
+    std::vector<GameObject*>& activated = changes.activated;
+    std::vector<GameObject*>& deactivated = changes.deactivated;
+    activated.clear();
+    deactivated.clear();
 
-    const auto collect = [&](auto& self, GameObject& object, bool parentActive) -> void
-    {
+    const auto collect = [&](auto& self, GameObject& object, bool parentActive) -> void {
         const bool active = object.m_ActiveSelf && parentActive;
         if (active == object.m_ActiveInHierarchy)
             return;
@@ -84,29 +89,27 @@ void World::RefreshActivation(std::span<GameObject* const> roots)
     // Each step re-reads the state: a callback may have switched things again.
     for (GameObject* object : deactivated)
     {
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (component->m_EnabledDelivered && !object->m_ActiveInHierarchy)
-                DeliverDisabled(*component);
-        }
+        ForEachComponent(*object, [&](Component& component) {
+            if (component.m_EnabledDelivered && !object->m_ActiveInHierarchy)
+                DeliverDisabled(component);
+        });
     }
     for (GameObject* object : activated)
     {
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (!component->m_Created && object->m_ActiveInHierarchy)
-                DeliverCreated(*component);
-        }
+        ForEachComponent(*object, [&](Component& component) {
+            if (!component.m_Created && object->m_ActiveInHierarchy)
+                DeliverCreated(component);
+        });
     }
     for (GameObject* object : activated)
     {
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (component->m_Enabled && component->m_Created && !component->m_EnabledDelivered &&
+        ForEachComponent(*object, [&](Component& component) {
+            if (component.m_Enabled && component.m_Created && !component.m_EnabledDelivered &&
                 object->m_ActiveInHierarchy)
-                DeliverEnabled(*component);
-        }
+                DeliverEnabled(component);
+        });
     }
+    --m_ActivationDepth;
 }
 
 void World::DeliverCreated(Component& component)
@@ -180,41 +183,40 @@ void World::FlushStarts()
     }
 }
 
-template <typename Call> void World::RunFrameCallback(int callback, const Call& call)
+template <typename Call>
+void World::RunFrameCallback(FrameCallback callback, const Call& call)
 {
-    m_Scenes->ForEachLiveScene(
-        [&](Scene& scene)
-        {
-            scene.Callbacks(static_cast<FrameCallback>(callback))
-                .ForEach(
-                    [&](Component& component)
-                    {
-                        // Nothing runs before its start; one enabled after this frame's flush waits for the next.
-                        if (component.m_Started)
-                            call(component);
-                    });
+    m_Scenes->ForEachLiveScene([&](Scene& scene) {
+        scene.Callbacks(callback).ForEach([&](Component& component) {
+            // Nothing runs before its start; one enabled after this frame's flush waits for the next.
+            if (component.m_Started)
+                call(component);
         });
+    });
 }
 
 void World::RunFixedUpdate()
 {
     const float delta = m_Time.FixedDeltaTime();
-    RunFrameCallback(static_cast<int>(FrameCallback::FixedUpdate), [delta](Component& component)
-                     { detail::Guarded(component, "OnFixedUpdate", [&] { component.OnFixedUpdate(delta); }); });
+    RunFrameCallback(FrameCallback::FixedUpdate, [delta](Component& component) {
+        detail::Guarded(component, "OnFixedUpdate", [&] { component.OnFixedUpdate(delta); });
+    });
 }
 
 void World::RunUpdate()
 {
     const float delta = m_Time.DeltaTime();
-    RunFrameCallback(static_cast<int>(FrameCallback::Update), [delta](Component& component)
-                     { detail::Guarded(component, "OnUpdate", [&] { component.OnUpdate(delta); }); });
+    RunFrameCallback(FrameCallback::Update, [delta](Component& component) {
+        detail::Guarded(component, "OnUpdate", [&] { component.OnUpdate(delta); });
+    });
 }
 
 void World::RunLateUpdate()
 {
     const float delta = m_Time.DeltaTime();
-    RunFrameCallback(static_cast<int>(FrameCallback::LateUpdate), [delta](Component& component)
-                     { detail::Guarded(component, "OnLateUpdate", [&] { component.OnLateUpdate(delta); }); });
+    RunFrameCallback(FrameCallback::LateUpdate, [delta](Component& component) {
+        detail::Guarded(component, "OnLateUpdate", [&] { component.OnLateUpdate(delta); });
+    });
 }
 
 void World::RequestDestroy(GameObject& object)
@@ -258,21 +260,19 @@ void World::DestroyNow(std::span<GameObject* const> roots)
         object->m_PendingDestroy = true;
     for (GameObject* object : objects)
     {
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (component->m_EnabledDelivered)
-                DeliverDisabled(*component);
-        }
+        ForEachComponent(*object, [&](Component& component) {
+            if (component.m_EnabledDelivered)
+                DeliverDisabled(component);
+        });
     }
     for (GameObject* object : objects)
         object->m_ActiveInHierarchy = false;
     for (GameObject* object : objects)
     {
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (component->m_Created && !component->m_DestroyedDelivered)
-                DeliverDestroyed(*component);
-        }
+        ForEachComponent(*object, [&](Component& component) {
+            if (component.m_Created && !component.m_DestroyedDelivered)
+                DeliverDestroyed(component);
+        });
     }
 
     // Each owning list is swept once, so unloading a scene of many roots stays linear.
@@ -324,14 +324,13 @@ void World::MoveToScene(GameObject& root, Scene& scene)
         Scene& from = *object->m_Scene;
         if (&from == &scene)
             continue;
-        for (Component* component : ComponentsOf(*object))
-        {
-            if (component->m_EnabledDelivered)
+        ForEachComponent(*object, [&](Component& component) {
+            if (component.m_EnabledDelivered)
             {
-                UnregisterFrameCallbacks(*component, from);
-                RegisterFrameCallbacks(*component, scene);
+                UnregisterFrameCallbacks(component, from);
+                RegisterFrameCallbacks(component, scene);
             }
-        }
+        });
         object->m_Scene = &scene;
     }
 }

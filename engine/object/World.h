@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/object/Component.h"
 #include "engine/object/Handle.h"
 #include "engine/time/Time.h"
 
@@ -75,14 +76,24 @@ private:
     // Moves a subtree into another scene, carrying its frame-callback registrations.
     void MoveToScene(GameObject& root, Scene& scene);
 
-    template <typename Call> void RunFrameCallback(int callback, const Call& call);
+    template <typename Call>
+    void RunFrameCallback(FrameCallback callback, const Call& call);
+
+    // The objects whose activation changed, one list pair per nesting level (a callback may change activation
+    // again), kept between calls so that activating and deactivating pooled objects does not allocate.
+    struct ActivationChanges
+    {
+        std::vector<GameObject*> activated;
+        std::vector<GameObject*> deactivated;
+    };
 
     Time m_Time;
     std::uint64_t m_LastSequence = 0;
     std::vector<Handle<Component>> m_PendingStart; // in the order they were enabled
     std::vector<Handle<Component>> m_StartBatch; // the flush under way
+    std::vector<std::unique_ptr<ActivationChanges>> m_ActivationChanges;
+    std::size_t m_ActivationDepth = 0;
     std::vector<PendingDestroy> m_PendingDestroy;
-    bool m_ShuttingDown = false;
     std::unique_ptr<SceneManager> m_Scenes;
 };
 

@@ -40,8 +40,7 @@ std::vector<GameObject*> Scene::Roots() const
 std::size_t Scene::ObjectCount() const
 {
     std::size_t count = 0;
-    const auto countBelow = [&count](auto& self, const GameObject& object) -> void
-    {
+    const auto countBelow = [&count](auto& self, const GameObject& object) -> void {
         ++count;
         for (std::size_t i = 0; i < object.ChildCount(); ++i)
             self(self, object.Child(i));
@@ -53,8 +52,7 @@ std::size_t Scene::ObjectCount() const
 
 GameObject* Scene::FindObject(std::string_view name) const
 {
-    const auto find = [name](auto& self, GameObject& object) -> GameObject*
-    {
+    const auto find = [name](auto& self, GameObject& object) -> GameObject* {
         if (object.Name() == name)
             return &object;
         for (std::size_t i = 0; i < object.ChildCount(); ++i)

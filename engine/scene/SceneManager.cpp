@@ -212,7 +212,8 @@ void SceneManager::RemoveListener(ISceneListener& listener)
     std::erase(m_Listeners, &listener);
 }
 
-template <typename Notify> void SceneManager::NotifyListeners(const Notify& notify)
+template <typename Notify>
+void SceneManager::NotifyListeners(const Notify& notify)
 {
     const auto listeners = m_Listeners;
     for (ISceneListener* listener : listeners)

@@ -84,7 +84,8 @@ public:
     void UnloadAllNow();
 
     // Persistent scene first, then the loaded scenes in load order: the per-frame order.
-    template <typename Visit> void ForEachLiveScene(const Visit& visit) const;
+    template <typename Visit>
+    void ForEachLiveScene(const Visit& visit) const;
 
 private:
     struct PendingOperation
@@ -102,7 +103,8 @@ private:
     void FinishLoad(Scene& scene);
     void UnloadScene(Scene& scene);
     void RemoveScene(Scene& scene);
-    template <typename Notify> void NotifyListeners(const Notify& notify);
+    template <typename Notify>
+    void NotifyListeners(const Notify& notify);
 
     World* m_World;
     std::unordered_map<std::string, std::vector<SceneBuildStep>> m_Registry;
@@ -113,7 +115,8 @@ private:
     std::vector<ISceneListener*> m_Listeners;
 };
 
-template <typename Visit> void SceneManager::ForEachLiveScene(const Visit& visit) const
+template <typename Visit>
+void SceneManager::ForEachLiveScene(const Visit& visit) const
 {
     if (m_PersistentScene)
         visit(*m_PersistentScene);

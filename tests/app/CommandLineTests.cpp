@@ -80,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine,
                                            RefusedCase{"BothLimits", {"--frames", "10", "--seconds", "1"}, "together"},
                                            RefusedCase{"ScreenshotWithoutTime", {"--screenshot", "a.png"}, "--at"},
                                            RefusedCase{"EmptyServer", {"--server", ""}, "--server"}),
-                         [](const ::testing::TestParamInfo<RefusedCase>& testInfo)
-                         { return std::string(testInfo.param.name); });
+                         [](const ::testing::TestParamInfo<RefusedCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST(CommandLine, SecondsAreReadWithAPointWhateverTheLocale)
 {

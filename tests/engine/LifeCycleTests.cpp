@@ -103,19 +103,17 @@ protected:
 TEST_F(LifeCycleTest, SceneLoadCreatesEveryObjectBeforeEnablingAnyInWalkOrder)
 {
     engine::World& world = m_Scene.GetWorld();
-    world.Scenes().Register("Level",
-                            [this](engine::Scene& scene)
-                            {
-                                engine::GameObject& a = scene.CreateObject("A");
-                                a.AddComponent<StateRecorder>(m_Journal, "A");
-                                engine::GameObject& b = a.CreateChild("B");
-                                b.AddComponent<StateRecorder>(m_Journal, "B").SetEnabled(false);
-                                engine::GameObject& c = scene.CreateObject("C");
-                                c.AddComponent<StateRecorder>(m_Journal, "C");
-                                engine::GameObject& hidden = c.CreateChild("Hidden");
-                                hidden.SetActive(false);
-                                hidden.AddComponent<StateRecorder>(m_Journal, "Hidden");
-                            });
+    world.Scenes().Register("Level", [this](engine::Scene& scene) {
+        engine::GameObject& a = scene.CreateObject("A");
+        a.AddComponent<StateRecorder>(m_Journal, "A");
+        engine::GameObject& b = a.CreateChild("B");
+        b.AddComponent<StateRecorder>(m_Journal, "B").SetEnabled(false);
+        engine::GameObject& c = scene.CreateObject("C");
+        c.AddComponent<StateRecorder>(m_Journal, "C");
+        engine::GameObject& hidden = c.CreateChild("Hidden");
+        hidden.SetActive(false);
+        hidden.AddComponent<StateRecorder>(m_Journal, "Hidden");
+    });
 
     ASSERT_NE(world.Scenes().LoadNow("Level"), nullptr);
     EXPECT_EQ(TakeJournal(), (Journal{"A.Created", "B.Created", "C.Created", "A.Enabled", "C.Enabled"}));
@@ -141,8 +139,7 @@ TEST_F(LifeCycleTest, ComponentAddedDuringUpdateStartsNextFrameBeforeItsFirstUpd
     engine::GameObject& spawner = m_Scene.Spawn("Spawner");
     auto& source = spawner.AddComponent<StateRecorder>(m_Journal, "Spawner");
     bool added = false;
-    source.onUpdate = [&]
-    {
+    source.onUpdate = [&] {
         if (added)
             return;
         added = true;
@@ -267,6 +264,43 @@ INSTANTIATE_TEST_SUITE_P(
                         {"frame", {"New.Start"}}}}),
     [](const ::testing::TestParamInfo<ActivationCase>& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(LifeCycleTest, AnActivationInsideACallbackRunsInsideItAndTheOuterChangeStillFinishes)
+{
+    // Turning the weapon off brings the holster up; both changes must run completely, in that nesting.
+    class Swapper final : public engine::Component
+    {
+    public:
+        Swapper(Journal& journal, engine::GameObject& other)
+            : m_Journal(&journal)
+            , m_Other(&other)
+        {
+        }
+        void OnDisabled() override
+        {
+            m_Journal->push_back("Weapon.Disabled");
+            m_Other->SetActive(true);
+            m_Journal->push_back("Weapon.Disabled returns");
+        }
+
+    private:
+        Journal* m_Journal;
+        engine::GameObject* m_Other;
+    };
+    engine::GameObject& holster = m_Scene.Spawn("Holster");
+    holster.SetActive(false);
+    holster.AddComponent<StateRecorder>(m_Journal, "Holster");
+    engine::GameObject& weapon = m_Scene.Spawn("Weapon");
+    weapon.AddComponent<Swapper>(m_Journal, holster);
+    weapon.CreateChild("Sight").AddComponent<StateRecorder>(m_Journal, "Sight");
+    TakeJournal();
+
+    weapon.SetActive(false);
+    EXPECT_EQ(TakeJournal(), (Journal{"Weapon.Disabled", "Holster.Created", "Holster.Enabled",
+                                      "Weapon.Disabled returns", "Sight.Disabled"}));
+    EXPECT_TRUE(holster.ActiveInHierarchy());
+    EXPECT_FALSE(weapon.GetComponentInChildren<StateRecorder>(true)->IsActiveAndEnabled());
+}
+
 TEST_F(LifeCycleTest, DestroyIsDeferredToTheEndOfTheFrame)
 {
     engine::GameObject& target = m_Scene.Spawn("Target");
@@ -276,8 +310,7 @@ TEST_F(LifeCycleTest, DestroyIsDeferredToTheEndOfTheFrame)
     engine::Handle<engine::GameObject> targetHandle(target);
     bool flaggedAtOnce = false;
     bool stillThereAtOnce = false;
-    gun.onUpdate = [&]
-    {
+    gun.onUpdate = [&] {
         if (targetHandle.Get() == nullptr || target.IsPendingDestroy())
             return;
         target.Destroy();
@@ -347,7 +380,6 @@ TEST_F(LifeCycleTest, HandlesKeepTheirIdentityAsMapKeysAfterTheTargetIsGone)
     alien.Destroy();
     m_Scene.Step();
 
-    const engine::Handle<engine::GameObject> stale = kills.begin()->first;
     EXPECT_EQ(kills.size(), 2u);
     int destroyedCount = 0;
     for (const auto& [handle, count] : kills)
@@ -360,7 +392,6 @@ TEST_F(LifeCycleTest, HandlesKeepTheirIdentityAsMapKeysAfterTheTargetIsGone)
     }
     EXPECT_EQ(destroyedCount, 1);
     EXPECT_FALSE(engine::Handle<engine::GameObject>().IsDestroyed()) << "an empty handle is not a destroyed one";
-    (void)stale;
 }
 
 TEST_F(LifeCycleTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)

@@ -69,12 +69,10 @@ TEST(Log, LinesFromManyThreadsAllArriveWhole)
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t)
     {
-        writers.emplace_back(
-            [t]
-            {
-                for (int i = 0; i < LinesEach; ++i)
-                    ENGINE_LOG("thread ", t, " line ", i);
-            });
+        writers.emplace_back([t] {
+            for (int i = 0; i < LinesEach; ++i)
+                ENGINE_LOG("thread ", t, " line ", i);
+        });
     }
     for (auto& writer : writers)
         writer.join();

@@ -64,15 +64,14 @@ TEST_P(FixedStepTest, FixedStepsComeEveryQuarterOfATenthOfRealTimeAtEveryScale)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, FixedStepTest,
-                         ::testing::Values(FixedStepCase{"FullSpeedSixtyFramesPerSecond", 1.0f, 1.0 / 60.0, 60, 40,
-                                                         0.025f},
-                                           FixedStepCase{"HalfSpeed", 0.5f, 1.0 / 60.0, 60, 40, 0.0125f},
-                                           FixedStepCase{"Stopped", 0.0f, 1.0 / 60.0, 60, 0, 0.0f},
-                                           FixedStepCase{"SlowFramesTakeSeveralStepsEach", 1.0f, 0.1, 10, 40, 0.025f},
-                                           FixedStepCase{"HitchIsClampedToAThirdOfASecond", 1.0f, 2.0, 1, 13, 0.025f}),
-                         [](const ::testing::TestParamInfo<FixedStepCase>& testInfo)
-                         { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scales, FixedStepTest,
+    ::testing::Values(FixedStepCase{"FullSpeedSixtyFramesPerSecond", 1.0f, 1.0 / 60.0, 60, 40, 0.025f},
+                      FixedStepCase{"HalfSpeed", 0.5f, 1.0 / 60.0, 60, 40, 0.0125f},
+                      FixedStepCase{"Stopped", 0.0f, 1.0 / 60.0, 60, 0, 0.0f},
+                      FixedStepCase{"SlowFramesTakeSeveralStepsEach", 1.0f, 0.1, 10, 40, 0.025f},
+                      FixedStepCase{"HitchIsClampedToAThirdOfASecond", 1.0f, 2.0, 1, 13, 0.025f}),
+    [](const ::testing::TestParamInfo<FixedStepCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(FixedSteps, AtSixtyFramesPerSecondTheStepsFallTwoInEveryThreeFrames)
 {
@@ -147,8 +146,9 @@ TEST(MainLoop, PhasesAndHooksRunInTheirFixedOrder)
     std::vector<std::string> journal;
     tests::TestScene scene;
     engine::MainLoop& loop = scene.Loop();
-    const auto hook = [&journal, &loop](engine::FramePhase phase, const char* name)
-    { loop.AddHook(phase, [&journal, name] { journal.push_back(name); }); };
+    const auto hook = [&journal, &loop](engine::FramePhase phase, const char* name) {
+        loop.AddHook(phase, [&journal, name] { journal.push_back(name); });
+    };
     // Added in scrambled order on purpose: the phase decides, not the order of adding.
     hook(engine::FramePhase::EndOfFrame, "EndOfFrame");
     hook(engine::FramePhase::Render, "Render");
@@ -198,6 +198,29 @@ TEST(MainLoop, AFailingHookIsLoggedAndTheFrameGoesOn)
     scene.Loop().RemoveHook(id);
     scene.Step();
     EXPECT_FALSE(laterHookRan);
+}
+
+TEST(MainLoop, HooksAddedOrRemovedWhileTheirPhaseRunsTakeEffectFromTheNextFrame)
+{
+    tests::TestScene scene;
+    engine::MainLoop& loop = scene.Loop();
+    std::vector<std::string> journal;
+    engine::MainLoop::HookId self = 0;
+    bool added = false;
+    self = loop.AddHook(engine::FramePhase::AfterUpdate, [&] {
+        journal.push_back("once");
+        loop.RemoveHook(self);
+        if (!added)
+        {
+            added = true;
+            loop.AddHook(engine::FramePhase::AfterUpdate, [&journal] { journal.push_back("added"); });
+        }
+    });
+
+    scene.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"once"}));
+    scene.Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"once", "added", "added"}));
 }
 
 } // namespace

@@ -77,7 +77,8 @@ void ExpectAll(std::initializer_list<ScalarCase> cases, float tolerance = 1e-5f)
     }
 }
 
-template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }

@@ -58,11 +58,11 @@ protected:
         // Three build steps, one per frame, then one more frame to finish the load.
         std::vector<engine::SceneBuildStep> steps;
         for (const char* name : {"Wave1", "Wave2", "Wave3"})
-            steps.push_back([this, name](engine::Scene& scene)
-                            { scene.CreateObject(name).AddComponent<Probe>(m_Journal); });
+            steps.push_back(
+                [this, name](engine::Scene& scene) { scene.CreateObject(name).AddComponent<Probe>(m_Journal); });
         Scenes().Register("Level", std::move(steps));
-        Scenes().Register("Menu", [this](engine::Scene& scene)
-                          { scene.CreateObject("Button").AddComponent<Probe>(m_Journal); });
+        Scenes().Register(
+            "Menu", [this](engine::Scene& scene) { scene.CreateObject("Button").AddComponent<Probe>(m_Journal); });
     }
     ~SceneTest() override { Scenes().RemoveListener(m_Listener); }
 

@@ -20,7 +20,8 @@ public:
     void Add(Component& component, std::uint64_t sequence);
     void Remove(const Component& component, std::uint64_t sequence);
 
-    template <typename Call> void ForEach(const Call& call)
+    template <typename Call>
+    void ForEach(const Call& call)
     {
         ++m_WalkDepth;
         for (std::size_t i = 0; i < m_Entries.size(); ++i)

@@ -11,7 +11,8 @@ namespace engine::detail
 
 // Runs one life-cycle callback; an exception leaving it is logged with the component and callback named, and
 // the engine goes on with the next component.
-template <typename Call> void Guarded(const Component& component, const char* callbackName, const Call& call)
+template <typename Call>
+void Guarded(const Component& component, const char* callbackName, const Call& call)
 {
     try
     {
