@@ -4,6 +4,8 @@
 #include "engine/object/World.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+
 namespace engine
 {
 
@@ -24,6 +26,20 @@ GameObject::~GameObject()
 World& GameObject::GetWorld() const
 {
     return m_Scene->GetWorld();
+}
+
+GameObject::ObjectList& GameObject::OwningList() const
+{
+    return m_Parent != nullptr ? m_Parent->m_Children : m_Scene->m_Roots;
+}
+
+std::unique_ptr<GameObject> GameObject::TakeFromOwner()
+{
+    ObjectList& owner = OwningList();
+    const auto at = std::find_if(owner.begin(), owner.end(), [this](const auto& entry) { return entry.get() == this; });
+    std::unique_ptr<GameObject> taken = std::move(*at);
+    owner.erase(at);
+    return taken;
 }
 
 bool GameObject::SetLayer(int layer)

@@ -89,12 +89,19 @@ public:
 private:
     friend class Component;
     friend class Scene;
+    friend class SceneManager;
     friend class Transform;
     friend class World;
 
     GameObject(Scene& scene, std::string name);
 
+    using ObjectList = std::vector<std::unique_ptr<GameObject>>;
+
     [[nodiscard]] World& GetWorld() const;
+    // The list that owns this object: its parent's children, or its scene's roots.
+    [[nodiscard]] ObjectList& OwningList() const;
+    // Takes this object out of its owning list; the caller places it in another.
+    [[nodiscard]] std::unique_ptr<GameObject> TakeFromOwner();
     void AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
     template <typename Visit>
     void VisitSubtree(const Visit& visit, bool includeInactive) const;

@@ -38,9 +38,6 @@ public:
 
     [[nodiscard]] const std::shared_ptr<detail::LifeToken>& LifeToken() const { return m_Life; }
 
-protected:
-    void MarkDestroyed() { m_Life->alive = false; }
-
 private:
     std::shared_ptr<detail::LifeToken> m_Life;
     std::uint64_t m_InstanceId;

@@ -61,11 +61,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
     const glm::quat worldRotation = Rotation();
     const glm::vec3 worldScale = LossyScale();
 
-    auto& from = self.m_Parent != nullptr ? self.m_Parent->m_Children : self.m_Scene->m_Roots;
-    auto owned = std::find_if(from.begin(), from.end(), [&self](const auto& entry) { return entry.get() == &self; });
-    std::unique_ptr<GameObject> moving = std::move(*owned);
-    from.erase(owned);
-
+    std::unique_ptr<GameObject> moving = self.TakeFromOwner();
     Scene& targetScene = newParent != nullptr ? *newParent->m_Scene : *self.m_Scene;
     self.m_Parent = newParent;
     if (newParent != nullptr)
@@ -94,7 +90,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
 std::size_t Transform::SiblingIndex() const
 {
     const GameObject& self = *m_Owner;
-    const auto& siblings = self.m_Parent != nullptr ? self.m_Parent->m_Children : self.m_Scene->m_Roots;
+    const auto& siblings = self.OwningList();
     for (std::size_t i = 0; i < siblings.size(); ++i)
     {
         if (siblings[i].get() == &self)
@@ -106,7 +102,7 @@ std::size_t Transform::SiblingIndex() const
 void Transform::SetSiblingIndex(std::size_t index)
 {
     GameObject& self = *m_Owner;
-    auto& siblings = self.m_Parent != nullptr ? self.m_Parent->m_Children : self.m_Scene->m_Roots;
+    auto& siblings = self.OwningList();
     const std::size_t current = SiblingIndex();
     const std::size_t target = std::min(index, siblings.size() - 1);
     if (target == current)

@@ -276,17 +276,16 @@ void World::DestroyNow(std::span<GameObject* const> roots)
     }
 
     // Each owning list is swept once, so unloading a scene of many roots stays linear.
-    using OwnerList = std::vector<std::unique_ptr<GameObject>>;
-    std::vector<OwnerList*> owners;
+    std::vector<GameObject::ObjectList*> owners;
     for (GameObject* root : roots)
     {
         root->m_Freeing = true;
-        OwnerList* owner = root->m_Parent != nullptr ? &root->m_Parent->m_Children : &root->m_Scene->m_Roots;
+        GameObject::ObjectList* owner = &root->OwningList();
         if (std::find(owners.begin(), owners.end(), owner) == owners.end())
             owners.push_back(owner);
     }
     std::vector<std::unique_ptr<GameObject>> dying;
-    for (OwnerList* owner : owners)
+    for (GameObject::ObjectList* owner : owners)
     {
         for (auto& entry : *owner)
         {

@@ -186,15 +186,10 @@ bool SceneManager::KeepAcrossUnloads(GameObject& object)
         return false;
     }
     Scene& persistent = PersistentScene();
-    Scene& from = *object.GetScene();
-    if (&from == &persistent)
+    if (object.GetScene() == &persistent)
         return true;
 
-    const auto at = std::find_if(from.m_Roots.begin(), from.m_Roots.end(),
-                                 [&object](const auto& root) { return root.get() == &object; });
-    std::unique_ptr<GameObject> moving = std::move(*at);
-    from.m_Roots.erase(at);
-    persistent.m_Roots.push_back(std::move(moving));
+    persistent.m_Roots.push_back(object.TakeFromOwner());
     m_World->MoveToScene(object, persistent);
     GameObject* root = &object;
     m_World->RefreshActivation({&root, 1});

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -110,7 +111,18 @@ TEST(Log, FileSinkKeepsEveryLineWithItsLevel)
 
 TEST(Log, NumbersAreWrittenTheSameWayInEveryLocale)
 {
-    EXPECT_EQ(engine::Concat(1234567, " ", 0.5f, " ", -2.25), "1234567 0.5 -2.25");
+    // A locale that writes "1.234.567" and "0,5", as many players' devices do.
+    struct CommaDecimals final : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    const std::string text = engine::Concat(1234567, " ", 0.5f, " ", -2.25);
+    std::locale::global(previous);
+
+    EXPECT_EQ(text, "1234567 0.5 -2.25");
 }
 
 #ifndef NDEBUG
