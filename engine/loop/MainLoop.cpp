@@ -94,6 +94,7 @@ void MainLoop::RunFrame()
     {
         m_World->RunFixedUpdate();
         RunHooks(FramePhase::FixedStep);
+        m_World->Tasks().RunAfterFixedStep();
         time.EndFixedStep();
     }
 
@@ -102,6 +103,7 @@ void MainLoop::RunFrame()
 
     RunHooks(FramePhase::BeforeUpdate);
     m_World->RunUpdate();
+    m_World->Tasks().RunAfterUpdate();
     RunHooks(FramePhase::AfterUpdate);
     RunHooks(FramePhase::Tweens);
 
@@ -112,6 +114,7 @@ void MainLoop::RunFrame()
     m_Backend->Present();
 
     RunHooks(FramePhase::EndOfFrame);
+    m_World->Tasks().RunEndOfFrame();
     m_World->ProcessDestroys();
     m_World->Scenes().AdvanceOperations();
     m_Backend->EndFrame(time);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/async/Routine.h"
 #include "engine/object/Object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -11,6 +13,7 @@ namespace engine
 {
 
 class GameObject;
+class Injector;
 class Scene;
 class Transform;
 class World;
@@ -58,6 +61,14 @@ public:
     void Destroy();
     [[nodiscard]] bool IsPendingDestroy() const { return m_PendingDestroy; }
 
+    // Starts a routine owned by this component; it runs inside the call up to its first wait. Refused (a warning,
+    // a finished handle) while the object is inactive in hierarchy.
+    RoutineHandle StartRoutine(Routine routine);
+    // Stops a routine of this component; one that is running right now stops at its next wait.
+    void StopRoutine(const RoutineHandle& handle);
+    // Runs by itself when the component is disabled or destroyed or its object is deactivated.
+    void StopAllRoutines();
+
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnStart() {}
@@ -66,6 +77,11 @@ public:
     virtual void OnLateUpdate(float deltaSeconds) { (void)deltaSeconds; }
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
+
+    // Called by the dependency-injection container before any callback of a component it injects. A class with
+    // collaborators overrides it: it calls its base class's version first, then hands its own Construct method to
+    // the injector, so every class of the hierarchy is constructed base first.
+    virtual void InjectDependencies(Injector& injector) { (void)injector; }
 
     // Which frame callbacks type T overrides. A type whose override is not public is assumed to override.
     template <typename T>
@@ -78,7 +94,11 @@ private:
     friend class GameObject;
     friend class World;
 
+    static void Stop(detail::RoutineState& routine);
+
     GameObject* m_Owner = nullptr;
+    std::vector<std::shared_ptr<detail::RoutineState>> m_Routines; // finished ones are swept as new ones start
+    std::size_t m_RoutinesAfterSweep = 0;
     std::uint64_t m_Sequence = 0; // creation order; fixes the per-frame order
     FrameCallbackMask m_FrameCallbacks = 0;
     bool m_Enabled = true;

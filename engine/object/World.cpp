@@ -92,6 +92,8 @@ void World::RefreshActivation(std::span<GameObject* const> roots)
         ForEachComponent(*object, [&](Component& component) {
             if (component.m_EnabledDelivered && !object->m_ActiveInHierarchy)
                 DeliverDisabled(component);
+            else if (!object->m_ActiveInHierarchy)
+                component.StopAllRoutines(); // a disabled component's routines end with its object too
         });
     }
     for (GameObject* object : activated)
@@ -134,12 +136,14 @@ void World::DeliverDisabled(Component& component)
 {
     component.m_EnabledDelivered = false;
     UnregisterFrameCallbacks(component, *component.Owner().GetScene());
+    component.StopAllRoutines();
     detail::Guarded(component, "OnDisabled", [&component] { component.OnDisabled(); });
 }
 
 void World::DeliverDestroyed(Component& component)
 {
     component.m_DestroyedDelivered = true;
+    component.StopAllRoutines();
     detail::Guarded(component, "OnDestroyed", [&component] { component.OnDestroyed(); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/async/TaskRuntime.h"
 #include "engine/object/Component.h"
 #include "engine/object/Handle.h"
 #include "engine/time/Time.h"
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] Time& GetTime() { return m_Time; }
     [[nodiscard]] const Time& GetTime() const { return m_Time; }
     [[nodiscard]] SceneManager& Scenes() { return *m_Scenes; }
+    // The main thread's coroutine scheduler and post queue.
+    [[nodiscard]] TaskRuntime& Tasks() { return m_Tasks; }
 
     // Main loop phases.
     // Runs OnStart of every component enabled since the last flush, repeating until none is left.
@@ -88,6 +91,8 @@ private:
     };
 
     Time m_Time;
+    // Outlives the scenes, so routines stopped while they unload still find it.
+    TaskRuntime m_Tasks{m_Time};
     std::uint64_t m_LastSequence = 0;
     std::vector<Handle<Component>> m_PendingStart; // in the order they were enabled
     std::vector<Handle<Component>> m_StartBatch; // the flush under way

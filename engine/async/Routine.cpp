@@ -1,0 +1,85 @@
+#include "engine/async/Routine.h"
+
+#include "engine/async/TaskRuntime.h"
+#include "engine/base/Log.h"
+
+#include <utility>
+
+namespace engine
+{
+
+Routine::promise_type::promise_type()
+{
+    m_State->liveness = GetLiveness();
+}
+
+Routine::promise_type::~promise_type()
+{
+    // Whatever ended the routine (its end, a failure, a stop, a shutdown), whoever awaits it goes on.
+    detail::RoutineState& state = *m_State;
+    state.finished = true;
+    std::vector<detail::Resumer> awaiters = std::move(state.awaiters);
+    TaskRuntime* runtime = TaskRuntime::Current();
+    for (detail::Resumer& awaiter : awaiters)
+    {
+        if (runtime != nullptr)
+            runtime->PostResume(std::move(awaiter));
+    }
+}
+
+Routine Routine::promise_type::get_return_object()
+{
+    auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
+    SetFrame(frame);
+    return Routine(frame);
+}
+
+void Routine::promise_type::unhandled_exception() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_EXCEPTION(exception, "Routine of ", m_State->ownerName, " failed");
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR("Routine of ", m_State->ownerName, " failed: an exception of unknown type");
+    }
+}
+
+Routine::Routine(Routine&& other) noexcept
+    : m_Frame(std::exchange(other.m_Frame, nullptr))
+{
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_Frame)
+            m_Frame.destroy();
+        m_Frame = std::exchange(other.m_Frame, nullptr);
+    }
+    return *this;
+}
+
+Routine::~Routine()
+{
+    if (m_Frame)
+        m_Frame.destroy();
+}
+
+std::shared_ptr<detail::RoutineState> Routine::Start(std::string ownerName)
+{
+    auto frame = std::exchange(m_Frame, nullptr);
+    std::shared_ptr<detail::RoutineState> state = frame.promise().State();
+    state->ownerName = std::move(ownerName);
+    state->started = true;
+    detail::Resumer{state->liveness}.Resume();
+    return state;
+}
+
+} // namespace engine

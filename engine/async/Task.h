@@ -1,0 +1,182 @@
+#pragma once
+
+#include "engine/async/detail/PromiseBase.h"
+#include "engine/async/detail/TaskState.h"
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace engine
+{
+
+template <typename T>
+class Task;
+
+namespace detail
+{
+
+template <typename T, typename Derived>
+class TaskPromiseBase : public PromiseBase
+{
+public:
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    // The frame ends here and frees itself; the result lives on in the shared state.
+    std::suspend_never final_suspend() noexcept
+    {
+        m_State->SetSynchronous(!EverSuspended());
+        if (m_Error != nullptr)
+            m_State->Fail(m_Error);
+        else
+            static_cast<Derived*>(this)->Succeed();
+        return {};
+    }
+    void unhandled_exception() noexcept { m_Error = std::current_exception(); }
+
+protected:
+    std::shared_ptr<TaskState<T>> m_State = std::make_shared<TaskState<T>>();
+    std::exception_ptr m_Error;
+};
+
+template <typename T>
+class TaskPromise final : public TaskPromiseBase<T, TaskPromise<T>>
+{
+public:
+    Task<T> get_return_object();
+    template <typename U>
+    void return_value(U&& value)
+    {
+        m_Value.emplace(std::forward<U>(value));
+    }
+
+private:
+    friend class TaskPromiseBase<T, TaskPromise<T>>;
+    void Succeed() { this->m_State->Succeed(std::move(*m_Value)); }
+
+    std::optional<T> m_Value;
+};
+
+template <>
+class TaskPromise<void> final : public TaskPromiseBase<void, TaskPromise<void>>
+{
+public:
+    Task<void> get_return_object();
+    void return_void() {}
+
+private:
+    friend class TaskPromiseBase<void, TaskPromise<void>>;
+    void Succeed() { m_State->Succeed(); }
+};
+
+} // namespace detail
+
+/// A coroutine's result. The coroutine starts at once and runs synchronously up to its first wait; after that it
+/// continues on the main thread. A Task is a shared handle: copy it, await it any number of times, late or early;
+/// every awaiter gets the same value, or the same failure rethrown. The work goes on whether or not anyone awaits
+/// it. Awaiting a finished task continues at once; awaiting an unfinished one resumes through the main-thread
+/// queue after it ends. A failure that nobody ever awaits is logged when the last handle to it goes.
+template <typename T = void>
+class Task final
+{
+public:
+    using promise_type = detail::TaskPromise<T>;
+    using State = detail::TaskState<T>;
+
+    // An empty handle; awaiting it fails.
+    Task() = default;
+    explicit Task(std::shared_ptr<State> state)
+        : m_State(std::move(state))
+    {
+    }
+
+    [[nodiscard]] static Task FromException(std::exception_ptr error)
+    {
+        auto state = std::make_shared<State>();
+        state->Fail(std::move(error));
+        return Task(std::move(state));
+    }
+
+    [[nodiscard]] bool IsValid() const { return m_State != nullptr; }
+    [[nodiscard]] bool IsCompleted() const { return m_State != nullptr && m_State->IsDone(); }
+    [[nodiscard]] bool IsFaulted() const { return m_State != nullptr && m_State->IsFaulted(); }
+    // Finished before its coroutine ever waited.
+    [[nodiscard]] bool CompletedSynchronously() const
+    {
+        return m_State != nullptr && m_State->CompletedSynchronously();
+    }
+    // The value of a finished task, or its failure rethrown; a logic error for one that has not finished.
+    [[nodiscard]] decltype(auto) Result() const
+    {
+        if (!IsCompleted())
+            throw std::logic_error("the result of an unfinished task was asked for");
+        return m_State->Get();
+    }
+
+    [[nodiscard]] const std::shared_ptr<State>& GetState() const { return m_State; }
+
+    struct Awaiter
+    {
+        std::shared_ptr<State> state;
+
+        [[nodiscard]] bool await_ready() const { return state == nullptr || state->IsDone(); }
+        template <typename Promise>
+        void await_suspend(std::coroutine_handle<Promise> frame)
+        {
+            state->AddAwaiter(detail::Suspending(frame));
+        }
+        decltype(auto) await_resume()
+        {
+            if (state == nullptr)
+                throw std::logic_error("an empty task was awaited");
+            return state->Get();
+        }
+    };
+    [[nodiscard]] Awaiter operator co_await() const { return Awaiter{m_State}; }
+
+private:
+    std::shared_ptr<State> m_State;
+};
+
+// A finished task holding this value.
+template <typename T>
+[[nodiscard]] Task<std::decay_t<T>> FromResult(T&& value)
+{
+    auto state = std::make_shared<detail::TaskState<std::decay_t<T>>>();
+    state->Succeed(std::forward<T>(value));
+    return Task<std::decay_t<T>>(std::move(state));
+}
+
+[[nodiscard]] inline Task<void> CompletedTask()
+{
+    auto state = std::make_shared<detail::TaskState<void>>();
+    state->Succeed();
+    return Task<void>(std::move(state));
+}
+
+// A hot single-result task shared by every awaiter; Task already behaves so, the name says what the holder
+// relies on.
+template <typename T>
+using SharedTask = Task<T>;
+
+namespace detail
+{
+
+template <typename T>
+Task<T> TaskPromise<T>::get_return_object()
+{
+    this->SetFrame(std::coroutine_handle<TaskPromise>::from_promise(*this));
+    return Task<T>(this->m_State);
+}
+
+inline Task<void> TaskPromise<void>::get_return_object()
+{
+    SetFrame(std::coroutine_handle<TaskPromise>::from_promise(*this));
+    return Task<void>(m_State);
+}
+
+} // namespace detail
+
+} // namespace engine

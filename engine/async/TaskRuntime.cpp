@@ -1,0 +1,377 @@
+#include "engine/async/TaskRuntime.h"
+
+#include "engine/async/detail/PromiseBase.h"
+#include "engine/async/detail/TaskState.h"
+#include "engine/base/Assert.h"
+#include "engine/base/Log.h"
+#include "engine/time/Time.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine
+{
+
+namespace
+{
+
+thread_local TaskRuntime* t_Current = nullptr;
+
+// Frame times are sums of float deltas: half a second of 1/60 s frames must be due after 30 of them.
+constexpr double DueTolerance = 1e-6;
+
+void LogFailure(const std::exception_ptr& error, const char* context)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_EXCEPTION(exception, context);
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR(context, ": an exception of unknown type");
+    }
+}
+
+} // namespace
+
+namespace detail
+{
+
+void Resumer::Resume() const
+{
+    // A copy, so the liveness outlives a frame that finishes inside resume().
+    const LivenessPtr keep = liveness;
+    Liveness& state = *keep;
+    if (!state.alive || state.destroyed || state.running)
+        return;
+    state.running = true;
+    state.frame.resume();
+    if (state.destroyed)
+        return;
+    state.running = false;
+    if (!state.alive)
+        state.frame.destroy();
+}
+
+PromiseBase::PromiseBase()
+    : m_Liveness(std::make_shared<Liveness>())
+{
+    if (TaskRuntime* runtime = TaskRuntime::Current())
+        runtime->Register(*this);
+}
+
+PromiseBase::~PromiseBase()
+{
+    m_Liveness->alive = false;
+    m_Liveness->destroyed = true;
+    if (m_Runtime != nullptr)
+        m_Runtime->Unregister(*this);
+}
+
+TaskStateBase::~TaskStateBase()
+{
+    if (m_Error != nullptr && !m_Observed)
+        LogFailure(m_Error, "Unhandled task failure");
+}
+
+void TaskStateBase::AddCallback(std::function<void()> callback)
+{
+    if (m_Done)
+        callback();
+    else
+        m_Callbacks.push_back(std::move(callback));
+}
+
+void TaskStateBase::Fail(std::exception_ptr error)
+{
+    m_Error = std::move(error);
+    Complete();
+}
+
+void TaskStateBase::RethrowIfFaulted()
+{
+    m_Observed = true;
+    if (m_Error != nullptr)
+        std::rethrow_exception(m_Error);
+}
+
+void TaskStateBase::Complete()
+{
+    ENGINE_ASSERT(!m_Done, "a task finished twice");
+    m_Done = true;
+    TaskRuntime* runtime = TaskRuntime::Current();
+    // Without a runtime (no world on this thread) there is no queue to go through; awaiters resume in place.
+    std::vector<Resumer> awaiters = std::move(m_Awaiters);
+    for (Resumer& awaiter : awaiters)
+    {
+        if (runtime != nullptr)
+            runtime->PostResume(std::move(awaiter));
+        else
+            awaiter.Resume();
+    }
+    std::vector<std::function<void()>> callbacks = std::move(m_Callbacks);
+    for (auto& callback : callbacks)
+        callback();
+}
+
+} // namespace detail
+
+TaskRuntime::TaskRuntime(const Time& time)
+    : m_Time(&time)
+    , m_Previous(t_Current)
+{
+    t_Current = this;
+}
+
+TaskRuntime::~TaskRuntime()
+{
+    // Destroying a frame can end others (it holds the last handle of a task that holds a routine...), so take
+    // them one at a time from the head.
+    while (m_Frames != nullptr)
+    {
+        detail::PromiseBase* frame = m_Frames;
+        Unregister(*frame);
+        frame->m_Liveness->alive = false;
+        frame->m_Liveness->frame.destroy();
+    }
+    if (t_Current == this)
+        t_Current = m_Previous;
+}
+
+TaskRuntime* TaskRuntime::Current()
+{
+    return t_Current;
+}
+
+void TaskRuntime::Register(detail::PromiseBase& promise)
+{
+    promise.m_Runtime = this;
+    promise.m_Next = m_Frames;
+    if (m_Frames != nullptr)
+        m_Frames->m_Previous = &promise;
+    m_Frames = &promise;
+}
+
+void TaskRuntime::Unregister(detail::PromiseBase& promise)
+{
+    if (promise.m_Previous != nullptr)
+        promise.m_Previous->m_Next = promise.m_Next;
+    else
+        m_Frames = promise.m_Next;
+    if (promise.m_Next != nullptr)
+        promise.m_Next->m_Previous = promise.m_Previous;
+    promise.m_Previous = nullptr;
+    promise.m_Next = nullptr;
+    promise.m_Runtime = nullptr;
+}
+
+void TaskRuntime::Post(std::function<void()> work)
+{
+    std::lock_guard lock(m_PostedMutex);
+    m_Posted.push_back({std::move(work), {}});
+}
+
+void TaskRuntime::PostResume(detail::Resumer resumer)
+{
+    std::lock_guard lock(m_PostedMutex);
+    m_Posted.push_back({{}, std::move(resumer)});
+}
+
+double TaskRuntime::Now(Clock clock) const
+{
+    switch (clock)
+    {
+    case Clock::Scaled:
+        return m_Time->GameTime();
+    case Clock::Unscaled:
+        return m_Time->UnscaledTime();
+    case Clock::Real:
+        return m_Time->RealtimeSinceStartup();
+    }
+    return 0.0;
+}
+
+void TaskRuntime::WaitFrames(std::int64_t frames, detail::Resumer resumer)
+{
+    m_FrameWaits.push_back({m_Time->FrameCount() + std::max<std::int64_t>(frames, 1), std::move(resumer)});
+}
+
+void TaskRuntime::WaitSeconds(Clock clock, double seconds, detail::Resumer resumer)
+{
+    m_TimeWaits[static_cast<int>(clock)].push_back({Now(clock) + seconds, m_NextOrder++, std::move(resumer)});
+}
+
+void TaskRuntime::WaitFixedStep(detail::Resumer resumer)
+{
+    m_FixedStepWaits.push_back(std::move(resumer));
+}
+
+void TaskRuntime::WaitEndOfFrame(detail::Resumer resumer)
+{
+    m_EndOfFrameWaits.push_back(std::move(resumer));
+}
+
+void TaskRuntime::WaitCondition(const std::function<bool()>* condition, bool until, std::exception_ptr* failure,
+                                detail::Resumer resumer)
+{
+    m_ConditionWaits.push_back({condition, failure, until, std::move(resumer)});
+}
+
+std::size_t TaskRuntime::WaitingCount() const
+{
+    std::size_t count =
+        m_FrameWaits.size() + m_ConditionWaits.size() + m_FixedStepWaits.size() + m_EndOfFrameWaits.size();
+    for (const auto& waits : m_TimeWaits)
+        count += waits.size();
+    return count;
+}
+
+void TaskRuntime::RunAfterUpdate()
+{
+    RunFrameWaits();
+    RunTimeWaits(Clock::Scaled);
+    RunTimeWaits(Clock::Unscaled);
+    RunTimeWaits(Clock::Real);
+    RunConditionWaits();
+    RunPosted();
+}
+
+void TaskRuntime::RunAfterFixedStep()
+{
+    ResumeAll(m_FixedStepWaits);
+}
+
+void TaskRuntime::RunEndOfFrame()
+{
+    ResumeAll(m_EndOfFrameWaits);
+}
+
+void TaskRuntime::ResumeAll(std::vector<detail::Resumer>& resumers)
+{
+    // What resumes and waits again lands in the emptied list, for the next pass.
+    std::vector<detail::Resumer> due;
+    due.swap(resumers);
+    for (const detail::Resumer& resumer : due)
+        resumer.Resume();
+    due.clear();
+    if (resumers.empty())
+        resumers.swap(due); // keep the capacity
+}
+
+void TaskRuntime::RunFrameWaits()
+{
+    const std::int64_t frame = m_Time->FrameCount();
+    m_FrameScratch.clear();
+    m_FrameScratch.swap(m_FrameWaits);
+    // Waits not yet due go back first, so they stay ahead of the ones the resumed frames add.
+    for (FrameWait& wait : m_FrameScratch)
+    {
+        if (wait.dueFrame > frame && wait.resumer.liveness->alive)
+            m_FrameWaits.push_back(std::move(wait));
+    }
+    for (const FrameWait& wait : m_FrameScratch)
+    {
+        if (wait.dueFrame <= frame)
+            wait.resumer.Resume();
+    }
+    m_FrameScratch.clear();
+}
+
+void TaskRuntime::RunTimeWaits(Clock clock)
+{
+    std::vector<TimeWait>& waits = m_TimeWaits[static_cast<int>(clock)];
+    if (waits.empty())
+        return;
+    const double now = Now(clock);
+    m_TimeScratch.clear();
+    std::size_t kept = 0;
+    for (TimeWait& wait : waits)
+    {
+        if (!wait.resumer.liveness->alive)
+            continue;
+        if (wait.due <= now + DueTolerance)
+            m_TimeScratch.push_back(std::move(wait));
+        else
+            waits[kept++] = std::move(wait);
+    }
+    waits.resize(kept);
+    std::sort(m_TimeScratch.begin(), m_TimeScratch.end(),
+              [](const TimeWait& a, const TimeWait& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    // The scratch list is moved out first: a resumed frame may wait again on this same clock.
+    std::vector<TimeWait> due = std::move(m_TimeScratch);
+    for (const TimeWait& wait : due)
+        wait.resumer.Resume();
+    due.clear();
+    m_TimeScratch = std::move(due);
+}
+
+void TaskRuntime::RunConditionWaits()
+{
+    if (m_ConditionWaits.empty())
+        return;
+    m_ConditionScratch.clear();
+    m_ConditionScratch.swap(m_ConditionWaits);
+    // Every condition is read before any frame resumes; the unmet ones go back ahead of the new waits.
+    std::size_t due = 0;
+    for (ConditionWait& wait : m_ConditionScratch)
+    {
+        if (!wait.resumer.liveness->alive)
+            continue;
+        bool met = false;
+        try
+        {
+            met = (*wait.condition)() == wait.until;
+        }
+        catch (...)
+        {
+            *wait.failure = std::current_exception();
+            met = true;
+        }
+        if (met)
+            m_ConditionScratch[due++] = std::move(wait);
+        else
+            m_ConditionWaits.push_back(std::move(wait));
+    }
+    m_ConditionScratch.resize(due);
+    std::vector<ConditionWait> resumed = std::move(m_ConditionScratch);
+    for (const ConditionWait& wait : resumed)
+        wait.resumer.Resume();
+    resumed.clear();
+    m_ConditionScratch = std::move(resumed);
+}
+
+void TaskRuntime::RunPosted()
+{
+    {
+        std::lock_guard lock(m_PostedMutex);
+        m_PostedScratch.clear();
+        m_PostedScratch.swap(m_Posted);
+    }
+    for (Posted& posted : m_PostedScratch)
+    {
+        if (posted.resumer.liveness != nullptr)
+        {
+            posted.resumer.Resume();
+            continue;
+        }
+        try
+        {
+            posted.work();
+        }
+        catch (const std::exception& exception)
+        {
+            ENGINE_LOG_EXCEPTION(exception, "Posted work failed");
+        }
+        catch (...)
+        {
+            ENGINE_LOG_ERROR("Posted work failed: an exception of unknown type");
+        }
+    }
+    m_PostedScratch.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/async/detail/Liveness.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine
+{
+
+class Time;
+
+namespace detail
+{
+class PromiseBase;
+}
+
+/// The main thread's scheduler for coroutines: it resumes the frames waiting for a frame, a time, a fixed step,
+/// the end of the frame or a condition, and runs work posted to the main thread. The World owns it and the main
+/// loop drives it; awaitables reach the one of the thread they run on. When it goes, every coroutine frame that
+/// has not finished is destroyed with it.
+class TaskRuntime final
+{
+public:
+    explicit TaskRuntime(const Time& time);
+    ~TaskRuntime();
+    TaskRuntime(const TaskRuntime&) = delete;
+    TaskRuntime& operator=(const TaskRuntime&) = delete;
+
+    // The runtime of the calling thread's world; null on any other thread.
+    [[nodiscard]] static TaskRuntime* Current();
+
+    // Runs work on the main thread at the next pass, never inside the call. Safe from any thread.
+    void Post(std::function<void()> work);
+    void PostResume(detail::Resumer resumer);
+
+    // Main loop phases.
+    // After the frame's updates: frame counts, times and conditions that are due, then the posted work (what is
+    // posted meanwhile waits for the next pass).
+    void RunAfterUpdate();
+    // After each fixed step, physics included.
+    void RunAfterFixedStep();
+    // After rendering, before the frame's destructions.
+    void RunEndOfFrame();
+
+    enum class Clock : std::uint8_t
+    {
+        Scaled, // game time: stops while the time scale is 0
+        Unscaled, // frame time without the scale: runs during a pause
+        Real, // wall time since start-up, long frames included
+    };
+
+    // Used by the awaitables.
+    void WaitFrames(std::int64_t frames, detail::Resumer resumer);
+    void WaitSeconds(Clock clock, double seconds, detail::Resumer resumer);
+    void WaitFixedStep(detail::Resumer resumer);
+    void WaitEndOfFrame(detail::Resumer resumer);
+    // The condition is read each pass until it gives `until`; one that throws ends the wait with the failure.
+    void WaitCondition(const std::function<bool()>* condition, bool until, std::exception_ptr* failure,
+                       detail::Resumer resumer);
+
+    [[nodiscard]] std::size_t WaitingCount() const;
+    [[nodiscard]] const Time& GetTime() const { return *m_Time; }
+
+private:
+    friend class detail::PromiseBase;
+
+    struct FrameWait
+    {
+        std::int64_t dueFrame;
+        detail::Resumer resumer;
+    };
+    struct TimeWait
+    {
+        double due;
+        std::uint64_t order; // ties resume in the order they began
+        detail::Resumer resumer;
+    };
+    struct ConditionWait
+    {
+        const std::function<bool()>* condition; // lives in the waiting frame: read only while it is alive
+        std::exception_ptr* failure;
+        bool until;
+        detail::Resumer resumer;
+    };
+    struct Posted
+    {
+        std::function<void()> work;
+        detail::Resumer resumer;
+    };
+
+    [[nodiscard]] double Now(Clock clock) const;
+    void RunFrameWaits();
+    void RunTimeWaits(Clock clock);
+    void RunConditionWaits();
+    void RunPosted();
+    static void ResumeAll(std::vector<detail::Resumer>& resumers);
+
+    void Register(detail::PromiseBase& promise);
+    void Unregister(detail::PromiseBase& promise);
+
+    const Time* m_Time;
+    TaskRuntime* m_Previous; // the thread's runtime before this one, back in place when this one goes
+    detail::PromiseBase* m_Frames = nullptr; // unfinished coroutine frames
+    std::uint64_t m_NextOrder = 0;
+
+    std::vector<FrameWait> m_FrameWaits;
+    std::vector<FrameWait> m_FrameScratch;
+    std::vector<TimeWait> m_TimeWaits[3];
+    std::vector<TimeWait> m_TimeScratch;
+    std::vector<ConditionWait> m_ConditionWaits;
+    std::vector<ConditionWait> m_ConditionScratch;
+    std::vector<detail::Resumer> m_FixedStepWaits;
+    std::vector<detail::Resumer> m_EndOfFrameWaits;
+    std::vector<detail::Resumer> m_ResumeScratch;
+
+    mutable std::mutex m_PostedMutex;
+    std::vector<Posted> m_Posted;
+    std::vector<Posted> m_PostedScratch;
+};
+
+} // namespace engine

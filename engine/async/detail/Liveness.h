@@ -1,0 +1,28 @@
+#pragma once
+
+#include <coroutine>
+#include <memory>
+
+namespace engine::detail
+{
+
+// Shared by a coroutine frame and every wait that would resume it, so a wait whose frame has gone (a stopped
+// routine, a shutdown) is dropped instead of resumed.
+struct Liveness
+{
+    std::coroutine_handle<> frame;
+    bool alive = true; // false once the frame is destroyed or has been asked to stop
+    bool running = false; // the frame is executing now; a stop then takes effect at its next suspension
+    bool destroyed = false;
+};
+using LivenessPtr = std::shared_ptr<Liveness>;
+
+// Resumes a suspended frame if it is still alive; a frame stopped while it ran is destroyed once it suspends.
+struct Resumer
+{
+    LivenessPtr liveness;
+
+    void Resume() const;
+};
+
+} // namespace engine::detail

@@ -1,0 +1,237 @@
+#include "engine/async/Awaitables.h"
+#include "engine/async/Routine.h"
+#include "engine/async/Task.h"
+#include "engine/async/TaskCompletionSource.h"
+#include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Journal = std::vector<std::string>;
+
+// Counts the frames it has waited, writing each step into a journal.
+class Ticker final : public engine::Component
+{
+    ENGINE_TYPE(Ticker)
+
+public:
+    explicit Ticker(Journal& journal)
+        : m_Journal(&journal)
+    {
+    }
+
+    engine::Routine Count(std::string name, int frames)
+    {
+        // The guard's destructor tells the journal when the frame goes, however the routine ended.
+        const auto guard =
+            std::shared_ptr<void>(nullptr, [journal = m_Journal, name](void*) { journal->push_back(name + " gone"); });
+        for (int i = 1; i <= frames; ++i)
+        {
+            m_Journal->push_back(name + " " + std::to_string(i));
+            co_await engine::NextFrame();
+        }
+        m_Journal->push_back(name + " done");
+    }
+
+    engine::Routine Wait(engine::Task<> task)
+    {
+        co_await task;
+        m_Journal->push_back("task seen");
+    }
+
+    engine::Routine StopSelfThenWait(engine::RoutineHandle* self)
+    {
+        co_await engine::NextFrame();
+        m_Journal->push_back("stopping myself");
+        StopRoutine(*self);
+        m_Journal->push_back("still running until my next wait");
+        co_await engine::NextFrame();
+        m_Journal->push_back("never");
+    }
+
+    engine::Routine Throw()
+    {
+        co_await engine::NextFrame();
+        throw std::runtime_error("the spawn table is empty");
+    }
+
+    engine::Routine AwaitChild(engine::RoutineHandle child)
+    {
+        co_await child;
+        m_Journal->push_back("child ended");
+    }
+
+private:
+    Journal* m_Journal;
+};
+
+TEST(Routine, RunsInsideStartUpToItsFirstWaitThenOncePerFrame)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.Count("a", 2));
+    EXPECT_EQ(journal, (Journal{"a 1"}));
+    EXPECT_TRUE(handle.IsRunning());
+
+    scene.Step();
+    EXPECT_EQ(journal, (Journal{"a 1", "a 2"}));
+    scene.Step();
+    EXPECT_EQ(journal, (Journal{"a 1", "a 2", "a done", "a gone"}));
+    EXPECT_TRUE(handle.IsFinished());
+}
+
+TEST(Routine, IsNeverStartedOnAnInactiveObject)
+{
+    tests::CapturedLog log;
+    tests::TestScene scene;
+    Journal journal;
+    engine::GameObject& object = scene.Spawn("asleep");
+    auto& ticker = object.AddComponent<Ticker>(journal);
+    object.SetActive(false);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.Count("a", 1));
+
+    EXPECT_TRUE(journal.empty()) << "the body never ran";
+    EXPECT_TRUE(handle.IsFinished());
+    EXPECT_TRUE(log.ContainsWarning("Ticker on 'asleep' is on an inactive object"));
+}
+
+struct StopCase
+{
+    const char* name;
+    std::function<void(tests::TestScene&, Ticker&, engine::RoutineHandle&)> stop;
+};
+
+void PrintTo(const StopCase& stopCase, std::ostream* out)
+{
+    *out << stopCase.name;
+}
+
+class RoutineStop : public testing::TestWithParam<StopCase>
+{
+};
+
+TEST_P(RoutineStop, EndsTheRoutineMidWaitAndLeavesOtherComponentsAlone)
+{
+    tests::TestScene scene;
+    Journal journal;
+    engine::GameObject& parent = scene.Spawn("squad");
+    engine::GameObject& child = parent.CreateChild("hero");
+    auto& ticker = child.AddComponent<Ticker>(journal);
+    Journal otherJournal;
+    auto& other = scene.Spawn("other").AddComponent<Ticker>(otherJournal);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.Count("a", 5));
+    other.StartRoutine(other.Count("b", 3));
+    scene.Step();
+    GetParam().stop(scene, ticker, handle);
+
+    EXPECT_EQ(journal, (Journal{"a 1", "a 2", "a gone"}));
+    EXPECT_TRUE(handle.IsFinished());
+    scene.Step(3);
+    EXPECT_EQ(journal.size(), 3u) << "nothing after the stop";
+    EXPECT_EQ(otherJournal.back(), "b gone") << "the other component's routine ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routine, RoutineStop,
+    testing::Values(
+        StopCase{"ByHandle",
+                 [](tests::TestScene&, Ticker& ticker, engine::RoutineHandle& handle) { ticker.StopRoutine(handle); }},
+        StopCase{"ByStopAll",
+                 [](tests::TestScene&, Ticker& ticker, engine::RoutineHandle&) { ticker.StopAllRoutines(); }},
+        StopCase{"WhenTheComponentIsDisabled",
+                 [](tests::TestScene&, Ticker& ticker, engine::RoutineHandle&) { ticker.SetEnabled(false); }},
+        StopCase{"WhenTheObjectIsDeactivated",
+                 [](tests::TestScene&, Ticker& ticker, engine::RoutineHandle&) { ticker.Owner().SetActive(false); }},
+        StopCase{"WhenAParentIsDeactivated", [](tests::TestScene&, Ticker& ticker,
+                                                engine::RoutineHandle&) { ticker.Owner().Parent()->SetActive(false); }},
+        StopCase{"WhenTheComponentIsDestroyed",
+                 [](tests::TestScene& scene, Ticker& ticker, engine::RoutineHandle&) {
+                     ticker.Destroy();
+                     scene.GetWorld().ProcessDestroys(); // what the end of the frame does
+                 }}),
+    [](const testing::TestParamInfo<StopCase>& testInfo) { return testInfo.param.name; });
+
+TEST(Routine, AStoppedRoutineIsNotResumedWhenTheTaskItAwaitedFinishes)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+    engine::TaskCompletionSource<> source;
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.Wait(source.GetTask()));
+    ticker.Owner().SetActive(false);
+    source.SetResult();
+    scene.Step(2);
+
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(handle.IsFinished());
+}
+
+TEST(Routine, ARoutineThatStopsItselfEndsAtItsNextWait)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+    engine::RoutineHandle self;
+
+    self = ticker.StartRoutine(ticker.StopSelfThenWait(&self));
+    scene.Step(2);
+
+    EXPECT_EQ(journal, (Journal{"stopping myself", "still running until my next wait"}));
+    EXPECT_TRUE(self.IsFinished());
+}
+
+TEST(Routine, AFailureIsLoggedWithItsOwnerAndEndsTheRoutine)
+{
+    tests::CapturedLog log;
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("spawner").AddComponent<Ticker>(journal);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.Throw());
+    scene.Step();
+
+    EXPECT_TRUE(handle.IsFinished());
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Exception, "Routine of Ticker on 'spawner' failed: the spawn table is empty"));
+}
+
+TEST(Routine, AwaitingAChildRoutineContinuesWhenItEndsOrIsStopped)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& parent = scene.Spawn("parent").AddComponent<Ticker>(journal);
+    Journal childJournal;
+    auto& child = scene.Spawn("child").AddComponent<Ticker>(childJournal);
+
+    engine::RoutineHandle finishing = child.StartRoutine(child.Count("short", 1));
+    parent.StartRoutine(parent.AwaitChild(finishing));
+    scene.Step(3);
+    EXPECT_EQ(journal, (Journal{"child ended"}));
+
+    journal.clear();
+    engine::RoutineHandle endless = child.StartRoutine(child.Count("long", 1000));
+    parent.StartRoutine(parent.AwaitChild(endless));
+    scene.Step();
+    child.StopRoutine(endless);
+    scene.Step();
+    EXPECT_EQ(journal, (Journal{"child ended"}));
+}
+
+} // namespace
