@@ -83,16 +83,27 @@ GameObject& GameObject::CreateChild(std::string name)
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks)
 {
+    Component& attached = *component;
+    AdoptComponent(std::move(component), callbacks);
+    DeliverAddedCallbacks(attached);
+}
+
+void GameObject::AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks)
+{
     World& world = GetWorld();
     component->m_Owner = this;
     component->m_Sequence = world.NextSequence();
     component->m_FrameCallbacks = callbacks;
-    Component& attached = *component;
     m_Components.push_back(std::move(component));
+}
 
+void GameObject::DeliverAddedCallbacks(Component& attached)
+{
     if (!m_ActiveInHierarchy)
         return;
-    world.DeliverCreated(attached);
+    World& world = GetWorld();
+    if (!attached.m_Created)
+        world.DeliverCreated(attached);
     if (attached.m_Enabled && attached.m_Created && !attached.m_EnabledDelivered && m_ActiveInHierarchy)
         world.DeliverEnabled(attached);
 }

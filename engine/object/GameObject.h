@@ -58,6 +58,11 @@ public:
     // Adds a component; when the object is active in hierarchy, its OnCreated and OnEnabled run inside the call.
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args);
+    // As AddComponent, but hands the new component to prepare before any of its callbacks can run (the
+    // dependency-injection container injects the components it adds there). The callbacks follow even when
+    // prepare throws; the exception then goes on to the caller.
+    template <typename T, typename Prepare, typename... Args>
+    T& AddComponentPrepared(Prepare&& prepare, Args&&... args);
 
     [[nodiscard]] std::size_t ComponentCount() const { return m_Components.size(); }
     [[nodiscard]] Component& ComponentAt(std::size_t index) const { return *m_Components[index]; }
@@ -103,6 +108,9 @@ private:
     // Takes this object out of its owning list; the caller places it in another.
     [[nodiscard]] std::unique_ptr<GameObject> TakeFromOwner();
     void AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
+    // The two halves of AttachComponent: taking the component in, then its first callbacks.
+    void AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
+    void DeliverAddedCallbacks(Component& component);
     template <typename Visit>
     void VisitSubtree(const Visit& visit, bool includeInactive) const;
 
@@ -127,6 +135,26 @@ T& GameObject::AddComponent(Args&&... args)
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *component;
     AttachComponent(std::move(component), Component::FrameCallbacksOf<T>());
+    return added;
+}
+
+template <typename T, typename Prepare, typename... Args>
+T& GameObject::AddComponentPrepared(Prepare&& prepare, Args&&... args)
+{
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& added = *component;
+    AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>());
+    try
+    {
+        prepare(added);
+    }
+    catch (...)
+    {
+        DeliverAddedCallbacks(added);
+        throw;
+    }
+    DeliverAddedCallbacks(added);
     return added;
 }
 

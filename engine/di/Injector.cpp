@@ -1,0 +1,14 @@
+#include "engine/di/Injector.h"
+
+namespace engine
+{
+
+Injector::Injector(Container& container, const detail::Requester& requester, Object* target, GameObject* targetObject)
+    : m_Container(&container)
+    , m_Requester(&requester)
+    , m_Target(target)
+    , m_TargetObject(targetObject)
+{
+}
+
+} // namespace engine

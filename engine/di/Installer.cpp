@@ -1,0 +1,14 @@
+#include "engine/di/Installer.h"
+
+#include "engine/di/Container.h"
+
+namespace engine
+{
+
+void Installer::Install(Container& container)
+{
+    m_Container = &container;
+    InstallBindings(container);
+}
+
+} // namespace engine
