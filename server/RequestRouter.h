@@ -1,0 +1,73 @@
+#pragma once
+
+#include "server/FaultInjector.h"
+#include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
+#include "server/RequestJournal.h"
+#include "server/TestRoutes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace zentu::server
+{
+
+class GameService;
+class RequestLog;
+struct GameReply;
+struct GameRequest;
+
+// What a connection does with a request once it is routed.
+enum class Delivery
+{
+    Reply, // send the response
+    Close, // close without sending a byte
+    Hang, // send nothing and hold the connection for hangTime or until the client closes
+};
+
+struct RouteOutcome
+{
+    Delivery delivery = Delivery::Reply;
+    HttpResponse response;
+    std::chrono::milliseconds hangTime{0};
+};
+
+// Turns one complete request into its outcome: game requests go to the game service (through the faults and the
+// journal in test mode), /__test/ to the control routes in test mode, anything else gets a refusal record.
+// Writes the request's log line. Shared by every connection thread; owns the faults and the journal.
+class RequestRouter final
+{
+public:
+    // Waits for the duration; false when the server began to stop first.
+    using Pause = std::function<bool(std::chrono::milliseconds)>;
+
+    // The service and the log outlive the router.
+    RequestRouter(GameService& service, RequestLog& log, bool testMode);
+
+    [[nodiscard]] RouteOutcome Route(const HttpRequest& request, const Pause& pause);
+    // The reply to a request that could not be read whole (too large, not HTTP); it is logged like any other.
+    [[nodiscard]] HttpResponse RefuseUnreadable(int status, const std::string& message, const std::string& path);
+
+    // {"id": 2, "error": code, "status": status, "message": message, "path": path}
+    [[nodiscard]] static nlohmann::json RefusalRecord(const std::string& code, int status, const std::string& message,
+                                                      const std::string& path);
+
+private:
+    [[nodiscard]] RouteOutcome RouteGame(const HttpRequest& request, const std::string& version,
+                                         const std::string& action, const Pause& pause,
+                                         std::chrono::steady_clock::time_point start);
+    [[nodiscard]] GameReply CallService(const GameRequest& request);
+    void LogReply(std::string action, const HttpResponse& response, std::chrono::steady_clock::time_point start);
+
+    GameService& m_Service;
+    RequestLog& m_Log;
+    const bool m_TestMode;
+    FaultInjector m_Faults;
+    RequestJournal m_Journal;
+    TestRoutes m_TestRoutes;
+};
+
+} // namespace zentu::server

@@ -1,0 +1,224 @@
+#include "server/Sheet.h"
+
+#include "server/DecimalText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace zentu::server
+{
+
+namespace
+{
+
+bool IsBlankRow(const std::vector<std::string>& row)
+{
+    return row.size() == 1 && row.front().empty();
+}
+
+} // namespace
+
+std::optional<Sheet> Sheet::Load(const std::filesystem::path& path, const std::string& sourceName, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        std::error_code ec;
+        error = sourceName + ": " + (std::filesystem::exists(path, ec) ? "cannot be read" : "no such file");
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+    {
+        error = sourceName + ": cannot be read";
+        return std::nullopt;
+    }
+    return Parse(text.str(), sourceName, error);
+}
+
+std::optional<Sheet> Sheet::Parse(std::string_view text, const std::string& sourceName, std::string& error)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+
+    Sheet sheet;
+    sheet.m_SourceName = sourceName;
+    std::vector<std::string> row;
+    std::string cell;
+    bool quoted = false;
+    bool cellWasQuoted = false;
+    int quoteStartRow = 0;
+
+    const auto endRow = [&] {
+        row.push_back(std::move(cell));
+        cell.clear();
+        cellWasQuoted = false;
+        if (!IsBlankRow(row))
+            sheet.m_Rows.push_back(std::move(row));
+        row.clear();
+    };
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (quoted)
+        {
+            if (c != '"')
+                cell += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+            {
+                cell += '"';
+                ++i;
+            }
+            else
+                quoted = false;
+            continue;
+        }
+        if (c == '"' && cell.empty() && !cellWasQuoted)
+        {
+            quoted = true;
+            cellWasQuoted = true;
+            quoteStartRow = static_cast<int>(sheet.m_Rows.size()) + 1;
+        }
+        else if (c == ',')
+        {
+            row.push_back(std::move(cell));
+            cell.clear();
+            cellWasQuoted = false;
+        }
+        else if (c == '\n')
+            endRow();
+        else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        else
+            cell += c;
+    }
+    if (quoted)
+    {
+        error = sourceName + ": the quoted cell that starts in row " + std::to_string(quoteStartRow) + " never ends";
+        return std::nullopt;
+    }
+    if (!cell.empty() || !row.empty() || cellWasQuoted)
+        endRow();
+
+    if (sheet.m_Rows.empty())
+    {
+        error = sourceName + ": empty sheet (row 1 must name the columns)";
+        return std::nullopt;
+    }
+    const std::size_t width = sheet.m_Rows.front().size();
+    for (std::size_t r = 1; r < sheet.m_Rows.size(); ++r)
+    {
+        if (sheet.m_Rows[r].size() > width)
+        {
+            error = sourceName + ": row " + std::to_string(r + 1) + " has " + std::to_string(sheet.m_Rows[r].size()) +
+                    " cells, more than the " + std::to_string(width) + " columns named in row 1";
+            return std::nullopt;
+        }
+    }
+    return sheet;
+}
+
+bool Sheet::RequireColumns(const std::vector<std::string_view>& columns, std::string& error) const
+{
+    const std::vector<std::string>& names = m_Rows.front();
+    for (std::string_view column : columns)
+    {
+        if (std::find(names.begin(), names.end(), column) == names.end())
+        {
+            error = m_SourceName + ": no column \"" + std::string(column) + "\" in row 1";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Sheet::Where(int row, std::string_view column) const
+{
+    return m_SourceName + " row " + std::to_string(row + 3) + ", column \"" + std::string(column) + "\"";
+}
+
+const std::string* Sheet::Cell(int row, std::string_view column) const
+{
+    const std::vector<std::string>& names = m_Rows.front();
+    const auto name = std::find(names.begin(), names.end(), column);
+    if (name == names.end() || row < 0 || row >= DataRowCount())
+        return nullptr;
+    const std::vector<std::string>& cells = m_Rows[static_cast<std::size_t>(row) + 2];
+    const auto index = static_cast<std::size_t>(name - names.begin());
+    return index < cells.size() ? &cells[index] : nullptr;
+}
+
+void Sheet::Fail(int row, std::string_view column, const std::string& cell, std::string_view expected,
+                 std::string& error) const
+{
+    if (error.empty())
+        error = Where(row, column) + ": \"" + cell + "\" is not " + std::string(expected);
+}
+
+std::string Sheet::Text(int row, std::string_view column) const
+{
+    const std::string* cell = Cell(row, column);
+    return cell ? *cell : std::string();
+}
+
+int Sheet::Int(int row, std::string_view column, std::string& error) const
+{
+    const std::string* cell = Cell(row, column);
+    int value = 0;
+    if (cell && !ParseInteger(*cell, value))
+    {
+        Fail(row, column, *cell, "a 32-bit integer", error);
+        return 0;
+    }
+    return value;
+}
+
+std::int64_t Sheet::Int64(int row, std::string_view column, std::string& error) const
+{
+    const std::string* cell = Cell(row, column);
+    std::int64_t value = 0;
+    if (cell && !ParseInteger(*cell, value))
+    {
+        Fail(row, column, *cell, "an integer", error);
+        return 0;
+    }
+    return value;
+}
+
+double Sheet::Float(int row, std::string_view column, std::string& error) const
+{
+    const std::string* cell = Cell(row, column);
+    if (!cell)
+        return 0.0;
+    std::string_view text = TrimBlanks(*cell);
+    if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-'))
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    {
+        Fail(row, column, *cell, "a number", error);
+        return 0.0;
+    }
+    return value;
+}
+
+bool Sheet::Bool(int row, std::string_view column, std::string& error) const
+{
+    const std::string* cell = Cell(row, column);
+    if (!cell)
+        return false;
+    bool value = false;
+    if (!ParseBoolean(*cell, value))
+        Fail(row, column, *cell, "True or False", error);
+    return value;
+}
+
+} // namespace zentu::server
