@@ -5,14 +5,14 @@ namespace engine
 
 // Points in the frame where engine services hook in, in the order the main loop reaches them:
 //   backend events, time advance
-//   AfterTimeAdvance   main-thread queue drain, network pump
-//   start flush, then per fixed step:  FixedUpdate callbacks, FixedStep (physics and next-step waits)
+//   AfterTimeAdvance   network pump
+//   start flush, then per fixed step:  FixedUpdate callbacks, FixedStep (physics), next-step waits
 //   start flush, Interface (pointer events, click handlers)
 //   BeforeUpdate (container tickables), Update callbacks
-//   AfterUpdate (routines and tasks), Tweens
+//   due waits of routines and tasks, then the main-thread queue; AfterUpdate, Tweens
 //   LateUpdate callbacks, AfterLateUpdate (late tickables)
 //   Render, present
-//   EndOfFrame (end-of-frame waits), deferred destruction, scene operations, frame limiter
+//   EndOfFrame, end-of-frame waits, deferred destruction, scene operations, frame limiter
 enum class FramePhase
 {
     AfterTimeAdvance,
