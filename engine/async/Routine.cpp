@@ -52,6 +52,7 @@ void Routine::promise_type::unhandled_exception() noexcept
 
 Routine::Routine(Routine&& other) noexcept
     : m_Frame(std::exchange(other.m_Frame, nullptr))
+    , m_Liveness(std::move(other.m_Liveness))
 {
 }
 
@@ -59,21 +60,29 @@ Routine& Routine::operator=(Routine&& other) noexcept
 {
     if (this != &other)
     {
-        if (m_Frame)
-            m_Frame.destroy();
+        DestroyFrame();
         m_Frame = std::exchange(other.m_Frame, nullptr);
+        m_Liveness = std::move(other.m_Liveness);
     }
     return *this;
 }
 
 Routine::~Routine()
 {
-    if (m_Frame)
+    DestroyFrame();
+}
+
+void Routine::DestroyFrame()
+{
+    if (m_Frame && !m_Liveness->destroyed)
         m_Frame.destroy();
+    m_Frame = nullptr;
+    m_Liveness.reset();
 }
 
 std::shared_ptr<detail::RoutineState> Routine::Start(std::string ownerName)
 {
+    m_Liveness.reset();
     auto frame = std::exchange(m_Frame, nullptr);
     std::shared_ptr<detail::RoutineState> state = frame.promise().State();
     state->ownerName = std::move(ownerName);

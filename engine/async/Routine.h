@@ -66,12 +66,16 @@ private:
 
     explicit Routine(std::coroutine_handle<promise_type> frame)
         : m_Frame(frame)
+        , m_Liveness(frame.promise().GetLiveness())
     {
     }
     // Gives the frame up to its owner; the routine is then running or finished.
     [[nodiscard]] std::shared_ptr<detail::RoutineState> Start(std::string ownerName);
+    // The world's end destroys every frame, one not yet started included; the Routine then holds nothing.
+    void DestroyFrame();
 
     std::coroutine_handle<promise_type> m_Frame;
+    detail::LivenessPtr m_Liveness;
 };
 
 /// Refers to a started routine; says whether it is still running, and can be awaited (by a Task or another

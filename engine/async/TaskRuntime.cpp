@@ -138,8 +138,21 @@ TaskRuntime::~TaskRuntime()
         frame->m_Liveness->alive = false;
         frame->m_Liveness->frame.destroy();
     }
+    // Worlds need not end in the reverse order of their making: one that goes first is taken out of the chain,
+    // so the thread never falls back to a runtime that no longer exists.
     if (t_Current == this)
+    {
         t_Current = m_Previous;
+        return;
+    }
+    for (TaskRuntime* later = t_Current; later != nullptr; later = later->m_Previous)
+    {
+        if (later->m_Previous == this)
+        {
+            later->m_Previous = m_Previous;
+            break;
+        }
+    }
 }
 
 TaskRuntime* TaskRuntime::Current()
@@ -319,9 +332,13 @@ void TaskRuntime::RunConditionWaits()
     std::size_t due = 0;
     for (ConditionWait& wait : m_ConditionScratch)
     {
-        if (!wait.resumer.liveness->alive)
+        detail::Liveness& liveness = *wait.resumer.liveness;
+        if (!liveness.alive)
             continue;
         bool met = false;
+        // The condition lives in the waiting frame, so the frame counts as running while it is read: a condition
+        // that stops its own routine (disables its component, say) has the frame destroyed only once it returns.
+        liveness.running = true;
         try
         {
             met = (*wait.condition)() == wait.until;
@@ -330,6 +347,13 @@ void TaskRuntime::RunConditionWaits()
         {
             *wait.failure = std::current_exception();
             met = true;
+        }
+        liveness.running = false;
+        if (!liveness.alive)
+        {
+            if (!liveness.destroyed)
+                liveness.frame.destroy();
+            continue;
         }
         if (met)
             m_ConditionScratch[due++] = std::move(wait);

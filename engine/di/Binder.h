@@ -154,18 +154,20 @@ void Binder<Contract>::ToNewComponentOn(GameObject& object)
     static_assert(std::is_convertible_v<Impl*, Contract*>, "the component must derive from the bound type");
     auto& slot = m_Container->template ComponentSlot<Impl>(object);
     Container* container = m_Container;
-    m_Container->AddBinding(TypeIdOf<Contract>(), typeid(Contract),
-                            [container, &slot](const detail::Requester& requester) -> detail::Provided {
-                                if (slot.made)
-                                {
-                                    if (Impl* component = slot.component.Get())
-                                        return Give(component);
-                                    return {nullptr, nullptr, "the component added for it has been destroyed"};
-                                }
-                                if (slot.object.Get() == nullptr)
-                                    return {nullptr, nullptr, "the object it was to be added to has been destroyed"};
-                                return Give(&container->AddSingleComponent(slot, requester));
-                            });
+    m_Container->AddBinding(
+        TypeIdOf<Contract>(), typeid(Contract),
+        [container, &slot](const detail::Requester& requester) -> detail::Provided {
+            if (slot.made)
+            {
+                if (Impl* component = slot.component.Get())
+                    return Give(component);
+                return {nullptr, nullptr, "the component added for it has been destroyed"};
+            }
+            if (slot.object.Get() == nullptr)
+                return {nullptr, nullptr, "the object it was to be added to has been destroyed"};
+            return Give(&container->AddSingleComponent(slot, requester));
+        },
+        /*guardsItself=*/true);
 }
 
 template <typename Contract>

@@ -37,7 +37,7 @@ Container::~Container()
         std::erase(m_Parent->m_Children, this);
 }
 
-void Container::AddBinding(TypeId contract, const std::type_info& contractType, Provide provide)
+void Container::AddBinding(TypeId contract, const std::type_info& contractType, Provide provide, bool guardsItself)
 {
     const auto [at, added] = m_Bindings.try_emplace(contract);
     if (!added)
@@ -47,6 +47,7 @@ void Container::AddBinding(TypeId contract, const std::type_info& contractType, 
         return;
     }
     at->second.provide = std::move(provide);
+    at->second.guardsItself = guardsItself;
 }
 
 void Container::BindByRuntimeType(Object& instance)
@@ -78,6 +79,8 @@ Object* Container::TryResolveObject(TypeId type)
         if (binding.resolving)
             throw ResolveError(Concat("Cannot resolve an object by type id in context '", m_Name,
                                       "': circular dependency, it is needed again while it is being made"));
+        if (binding.guardsItself)
+            return binding.provide(requester).object;
         const detail::BusyFlag busy(binding.resolving);
         return binding.provide(requester).object;
     }
@@ -169,12 +172,34 @@ GameObject& Container::BuildInjectAndActivate(GameObject& root, const ObjectBuil
 
 void Container::ClearCache()
 {
+    // The contexts below first: their singles may have been made with ours and use them while they go.
+    const std::vector<Container*> children = m_Children;
+    for (Container* child : children)
+        child->DestroyOwnedSingles();
     // Last made first: a single may still use, while it goes, the ones it was made with.
     const std::vector<detail::SingleSlot*> made = std::move(m_MadeOrder);
     m_MadeOrder.clear();
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         (*it)->Clear();
     m_AddedComponents.clear();
+}
+
+void Container::DestroyOwnedSingles()
+{
+    const std::vector<Container*> children = m_Children;
+    for (Container* child : children)
+        child->DestroyOwnedSingles();
+    std::vector<detail::SingleSlot*> made = std::move(m_MadeOrder);
+    m_MadeOrder.clear();
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+    {
+        if ((*it)->OwnsSingle())
+            (*it)->Clear();
+    }
+    std::erase_if(made, [](const detail::SingleSlot* slot) { return slot->OwnsSingle(); });
+    // Kept ahead of whatever a destructor made meanwhile, so the order stays the order of making.
+    made.insert(made.end(), m_MadeOrder.begin(), m_MadeOrder.end());
+    m_MadeOrder = std::move(made);
 }
 
 void Container::UnbindAll()

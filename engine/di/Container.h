@@ -95,7 +95,8 @@ public:
     GameObject& CreateObject(Scene& scene, std::string name, const ObjectBuild& build);
 
     // Destroys the singles this context made, the last made first, and forgets the components it added (their
-    // objects own them). The bindings stay, so a later resolve makes them again.
+    // objects own them). The bindings stay, so a later resolve makes them again. The singles made by the contexts
+    // below it go first, as they may have been made with its own; they too are made again when next resolved.
     void ClearCache();
     // Removes every binding and family factory of this context; the singles it made go with them (as ClearCache).
     void UnbindAll();
@@ -115,13 +116,16 @@ private:
     {
         Provide provide;
         bool resolving = false;
+        // The provider sees a resolution that comes back to it by itself, and is not marked busy while it runs:
+        // a new component's first callbacks run inside its provider and may resolve it again.
+        bool guardsItself = false;
     };
 
     // A single is found by the class made and, for a new component, the instance id of the object it goes on
     // (0 for singles the context owns): ids are never reused, unlike addresses.
     using SlotKey = std::pair<TypeId, std::uint64_t>;
 
-    void AddBinding(TypeId contract, const std::type_info& contractType, Provide provide);
+    void AddBinding(TypeId contract, const std::type_info& contractType, Provide provide, bool guardsItself = false);
     template <typename T>
     T* Find(const detail::Requester& requester, bool required);
     template <typename Seed>
@@ -143,6 +147,9 @@ private:
     // Injects each component that still lives, logging and disabling the ones that fail.
     void InjectEach(const std::vector<Handle<Component>>& components);
     [[nodiscard]] bool AddedHere(Component& component) const;
+    // Destroys the singles this context and the ones below it made, the deepest first; the components they
+    // added are their objects' and stay known.
+    void DestroyOwnedSingles();
     GameObject& BuildInjectAndActivate(GameObject& root, const ObjectBuild& build);
 
     [[noreturn]] void ThrowUnbound(const std::type_info& type, const detail::Requester& requester) const;
@@ -220,6 +227,11 @@ T* Container::Find(const detail::Requester& requester, bool required)
         if (binding.resolving)
             ThrowCircular(typeid(T), requester);
         detail::Provided provided;
+        if (binding.guardsItself)
+        {
+            provided = binding.provide(requester);
+        }
+        else
         {
             const detail::BusyFlag busy(binding.resolving);
             provided = binding.provide(requester);
@@ -304,6 +316,7 @@ Impl& Container::AddSingleComponent(detail::ComponentSingle<Impl>& slot, const d
     GameObject& object = *slot.object.Get();
     std::exception_ptr failure;
     Impl& added = object.AddComponentPrepared<Impl>([&](Impl& component) {
+        m_AddedComponents.emplace_back(component);
         try
         {
             InjectComponent(component, &requester);
@@ -314,14 +327,17 @@ Impl& Container::AddSingleComponent(detail::ComponentSingle<Impl>& slot, const d
             failure = std::current_exception();
             component.SetEnabled(false);
             component.Destroy();
+            return;
         }
+        // Its first callbacks run next and may reach it through this context, directly or through objects they
+        // create: from here on it is the single.
+        slot.component = Handle<Impl>(component);
+        slot.made = true;
+        slot.making = false;
+        m_MadeOrder.push_back(&slot);
     });
-    m_AddedComponents.emplace_back(added);
     if (failure)
         std::rethrow_exception(failure);
-    slot.component = Handle<Impl>(added);
-    slot.made = true;
-    m_MadeOrder.push_back(&slot);
     return added;
 }
 

@@ -72,9 +72,12 @@ RoutineHandle Component::StartRoutine(Routine routine)
     }
     std::string ownerName;
     ownerName.append(TypeName()).append(" on '").append(m_Owner->Name()).append("'");
+    // Listed before its first step runs: a first step that disables this component or deactivates its object
+    // must stop it like any later step would.
+    m_Routines.push_back(routine.m_Frame.promise().State());
     std::shared_ptr<detail::RoutineState> state = routine.Start(std::move(ownerName));
-    if (!state->finished)
-        m_Routines.push_back(state);
+    if (state->finished && !m_Routines.empty() && m_Routines.back() == state)
+        m_Routines.pop_back();
     return RoutineHandle(std::move(state));
 }
 
@@ -91,7 +94,8 @@ void Component::Stop(detail::RoutineState& routine)
 
 void Component::StopRoutine(const RoutineHandle& handle)
 {
-    if (handle.m_State == nullptr)
+    // A finished routine has nothing left to stop, whoever it belonged to.
+    if (handle.m_State == nullptr || handle.m_State->finished)
         return;
     const bool ours = std::any_of(m_Routines.begin(), m_Routines.end(),
                                   [&handle](const auto& state) { return state == handle.m_State; });

@@ -22,6 +22,7 @@ public:
         component = Handle<Impl>();
         made = false;
     }
+    [[nodiscard]] bool OwnsSingle() const override { return false; }
 
     Handle<GameObject> object;
     Handle<Impl> component;

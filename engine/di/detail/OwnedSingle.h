@@ -29,6 +29,7 @@ public:
     }
 
     void Clear() override { instance.reset(); }
+    [[nodiscard]] bool OwnsSingle() const override { return true; }
 
     Recipe recipe;
     TypeId signature; // identifies the recipe's constructor parameters, to catch two bindings disagreeing

@@ -10,6 +10,8 @@ public:
     virtual ~SingleSlot() = default;
     // Forgets the single (destroying it when the context owns it), so the next resolve makes it again.
     virtual void Clear() = 0;
+    // Whether the context owns the single (one it made), rather than an object owning it (a component it added).
+    [[nodiscard]] virtual bool OwnsSingle() const = 0;
 };
 
 } // namespace engine::detail

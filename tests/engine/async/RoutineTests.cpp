@@ -73,6 +73,26 @@ public:
         m_Journal->push_back("child ended");
     }
 
+    engine::Routine StopInFirstStep(std::function<void(Ticker&)> stop)
+    {
+        m_Journal->push_back("first step");
+        stop(*this);
+        co_await engine::NextFrame();
+        m_Journal->push_back("never");
+    }
+
+    // The condition switches its own component off on its second reading, then goes on reading its state.
+    engine::Routine DisableFromCondition()
+    {
+        int reads = 0;
+        co_await engine::WaitUntil([this, &reads] {
+            if (++reads == 2)
+                SetEnabled(false);
+            return reads > 100;
+        });
+        m_Journal->push_back("never");
+    }
+
 private:
     Journal* m_Journal;
 };
@@ -166,6 +186,92 @@ INSTANTIATE_TEST_SUITE_P(
                      scene.GetWorld().ProcessDestroys(); // what the end of the frame does
                  }}),
     [](const testing::TestParamInfo<StopCase>& testInfo) { return testInfo.param.name; });
+
+struct FirstStepStopCase
+{
+    const char* name;
+    std::function<void(Ticker&)> stop;
+};
+
+void PrintTo(const FirstStepStopCase& stopCase, std::ostream* out)
+{
+    *out << stopCase.name;
+}
+
+class RoutineStopInFirstStep : public testing::TestWithParam<FirstStepStopCase>
+{
+};
+
+TEST_P(RoutineStopInFirstStep, EndsTheRoutineAtItsFirstWait)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("squad").CreateChild("hero").AddComponent<Ticker>(journal);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.StopInFirstStep(GetParam().stop));
+    scene.Step(2);
+
+    EXPECT_EQ(journal, (Journal{"first step"}));
+    EXPECT_TRUE(handle.IsFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routine, RoutineStopInFirstStep,
+    testing::Values(FirstStepStopCase{"ByStopAll", [](Ticker& ticker) { ticker.StopAllRoutines(); }},
+                    FirstStepStopCase{"WhenTheComponentIsDisabled", [](Ticker& ticker) { ticker.SetEnabled(false); }},
+                    FirstStepStopCase{"WhenTheObjectIsDeactivated",
+                                      [](Ticker& ticker) { ticker.Owner().SetActive(false); }},
+                    FirstStepStopCase{"WhenAParentIsDeactivated",
+                                      [](Ticker& ticker) { ticker.Owner().Parent()->SetActive(false); }}),
+    [](const testing::TestParamInfo<FirstStepStopCase>& testInfo) { return testInfo.param.name; });
+
+TEST(Routine, AConditionThatStopsItsOwnRoutineEndsItOnceItHasBeenRead)
+{
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+
+    engine::RoutineHandle handle = ticker.StartRoutine(ticker.DisableFromCondition());
+    scene.Step(3);
+
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(handle.IsFinished());
+}
+
+TEST(Routine, StoppingAFinishedRoutineByItsHandleIsQuiet)
+{
+    tests::CapturedLog log;
+    tests::TestScene scene;
+    Journal journal;
+    auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+
+    engine::RoutineHandle atOnce = ticker.StartRoutine(ticker.Count("a", 0));
+    engine::RoutineHandle later = ticker.StartRoutine(ticker.Count("b", 1));
+    scene.Step();
+    ticker.StopRoutine(atOnce);
+    ticker.StopRoutine(later);
+
+    EXPECT_TRUE(atOnce.IsFinished() && later.IsFinished());
+    EXPECT_TRUE(log.Messages(engine::LogLevel::Warning).empty());
+}
+
+TEST(Routine, ARoutineNeverStartedMayOutliveTheWorldInsideAWaitingTask)
+{
+    Journal journal;
+    {
+        tests::TestScene scene;
+        auto& ticker = scene.Spawn("ticker").AddComponent<Ticker>(journal);
+        engine::TaskCompletionSource<> never;
+        const auto startLater = [](Ticker& owner, engine::Task<> gate) -> engine::Task<> {
+            engine::Routine routine = owner.Count("late", 1);
+            co_await gate;
+            owner.StartRoutine(std::move(routine));
+        };
+        auto task = startLater(ticker, never.GetTask());
+        scene.Step();
+    }
+    EXPECT_TRUE(journal.empty()) << "its frame went with the world, once, without ever running";
+}
 
 TEST(Routine, AStoppedRoutineIsNotResumedWhenTheTaskItAwaitedFinishes)
 {

@@ -2,12 +2,14 @@
 #include "engine/async/Task.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/async/WhenAll.h"
+#include "engine/object/World.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -171,7 +173,7 @@ struct WaitCase
 {
     const char* name;
     float timeScale;
-    bool real; // wait on real time, not game time
+    engine::TaskRuntime::Clock clock;
     double waitSeconds;
     int framesUntilDone; // at 1/60 s per frame; 0 = never within the run
 };
@@ -192,10 +194,18 @@ TEST_P(TimedWait, ResumesAfterTheRightNumberOfFrames)
     scene.GetTime().SetTimeScale(waitCase.timeScale);
     bool done = false;
     const auto wait = [&]() -> engine::Task<> {
-        if (waitCase.real)
-            co_await engine::WaitRealSeconds(waitCase.waitSeconds);
-        else
+        switch (waitCase.clock)
+        {
+        case engine::TaskRuntime::Clock::Scaled:
             co_await engine::WaitSeconds(waitCase.waitSeconds);
+            break;
+        case engine::TaskRuntime::Clock::Unscaled:
+            co_await engine::WaitUnscaledSeconds(waitCase.waitSeconds);
+            break;
+        case engine::TaskRuntime::Clock::Real:
+            co_await engine::WaitRealSeconds(waitCase.waitSeconds);
+            break;
+        }
         done = true;
     };
 
@@ -213,13 +223,19 @@ TEST_P(TimedWait, ResumesAfterTheRightNumberOfFrames)
         EXPECT_EQ(frames, waitCase.framesUntilDone);
 }
 
+constexpr auto Scaled = engine::TaskRuntime::Clock::Scaled;
+constexpr auto Unscaled = engine::TaskRuntime::Clock::Unscaled;
+constexpr auto Real = engine::TaskRuntime::Clock::Real;
+
 INSTANTIATE_TEST_SUITE_P(Task, TimedWait,
-                         testing::Values(WaitCase{"GameSecondsAtFullSpeed", 1.0f, false, 0.5, 30},
-                                         WaitCase{"GameSecondsAtHalfSpeedTakeTwiceAsLong", 0.5f, false, 0.5, 60},
-                                         WaitCase{"GameSecondsNeverPassWhilePaused", 0.0f, false, 0.5, 0},
-                                         WaitCase{"RealSecondsIgnoreTheTimeScale", 0.5f, true, 0.5, 30},
-                                         WaitCase{"RealSecondsPassWhilePaused", 0.0f, true, 0.5, 30},
-                                         WaitCase{"AZeroWaitTakesOneFrame", 1.0f, false, 0.0, 1}),
+                         testing::Values(WaitCase{"GameSecondsAtFullSpeed", 1.0f, Scaled, 0.5, 30},
+                                         WaitCase{"GameSecondsAtHalfSpeedTakeTwiceAsLong", 0.5f, Scaled, 0.5, 60},
+                                         WaitCase{"GameSecondsNeverPassWhilePaused", 0.0f, Scaled, 0.5, 0},
+                                         WaitCase{"UnscaledSecondsIgnoreTheTimeScale", 0.5f, Unscaled, 0.5, 30},
+                                         WaitCase{"UnscaledSecondsPassWhilePaused", 0.0f, Unscaled, 0.5, 30},
+                                         WaitCase{"RealSecondsIgnoreTheTimeScale", 0.5f, Real, 0.5, 30},
+                                         WaitCase{"RealSecondsPassWhilePaused", 0.0f, Real, 0.5, 30},
+                                         WaitCase{"AZeroWaitTakesOneFrame", 1.0f, Scaled, 0.0, 1}),
                          [](const testing::TestParamInfo<WaitCase>& testInfo) { return testInfo.param.name; });
 
 TEST(Task, FrameWaitsConditionsAndTheEndOfFrameResumeInTheirPasses)
@@ -306,6 +322,50 @@ TEST(TaskRuntime, PostedWorkRunsInTheNextPassNeverInline)
     EXPECT_EQ(journal, (Journal{"first", "from another thread"}));
     scene.Step();
     EXPECT_EQ(journal.back(), "posted while draining");
+}
+
+TEST(Task, YieldContinuesInTheNextPassOfTheQueue)
+{
+    tests::TestScene scene;
+    int passes = 0;
+    const auto yieldTwice = [&passes]() -> engine::Task<> {
+        co_await engine::Yield();
+        ++passes;
+        co_await engine::Yield();
+        ++passes;
+    };
+
+    auto task = yieldTwice();
+    EXPECT_EQ(passes, 0) << "never inside the call";
+    scene.Step();
+    EXPECT_EQ(passes, 1) << "what yields during a pass waits for the next one";
+    scene.Step();
+    EXPECT_TRUE(task.IsCompleted());
+}
+
+TEST(TaskCompletionSource, FinishesOnceAndRefusesASecondFinish)
+{
+    tests::TestScene scene;
+    engine::TaskCompletionSource<int> source;
+    engine::Task<int> task = source.GetTask();
+
+    EXPECT_TRUE(source.TrySetResult(7));
+    EXPECT_FALSE(source.TrySetResult(8));
+    EXPECT_FALSE(source.TrySetException(std::make_exception_ptr(std::runtime_error("late"))));
+    EXPECT_THROW(source.SetResult(9), std::logic_error);
+    EXPECT_EQ(task.Result(), 7) << "the first finish stands";
+}
+
+TEST(TaskRuntime, WorldsMayEndInAnyOrder)
+{
+    auto first = std::make_unique<engine::World>();
+    auto second = std::make_unique<engine::World>();
+    EXPECT_EQ(engine::TaskRuntime::Current(), &second->Tasks());
+
+    first.reset();
+    EXPECT_EQ(engine::TaskRuntime::Current(), &second->Tasks());
+    second.reset();
+    EXPECT_EQ(engine::TaskRuntime::Current(), nullptr) << "no runtime left on this thread";
 }
 
 TEST(TaskRuntime, ShutdownEndsEveryWaitingFrameAndItsLocals)

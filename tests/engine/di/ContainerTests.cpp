@@ -83,6 +83,22 @@ public:
     Hub* hub;
 };
 
+// Reads its clock as it goes, as a single that saves what it kept at teardown does.
+class LastReading final
+{
+public:
+    explicit LastReading(IClock& clock)
+        : clock(&clock)
+    {
+    }
+    ~LastReading() { readings.push_back(clock->Now()); }
+    LastReading(const LastReading&) = delete;
+    LastReading& operator=(const LastReading&) = delete;
+
+    IClock* clock;
+    static inline std::vector<double> readings;
+};
+
 // Two singles that need each other.
 class Chicken;
 class Egg final
@@ -263,6 +279,39 @@ TEST_F(ContainerTest, ContextGoingAwayDestroysItsSinglesAndLeavesChildrenResolvi
     EXPECT_EQ(FrameClock::destroyed, 1);
     EXPECT_EQ(child.Parent(), &m_Project);
     EXPECT_EQ(&child.Resolve<Tagged>(), &tagged);
+}
+
+TEST_F(ContainerTest, ChildSinglesGoBeforeTheParentSinglesTheyWereMadeWith)
+{
+    Tagged tagged{"Project"};
+    m_Project.Bind<Tagged>().ToInstance(tagged);
+    m_Project.Bind<IClock>().To<FrameClock>();
+    struct EndCase
+    {
+        const char* name;
+        bool destroyParent; // otherwise only its cache is cleared
+    };
+    for (const EndCase& endCase : {EndCase{"ParentCacheCleared", false}, EndCase{"ParentDestroyed", true}})
+    {
+        SCOPED_TRACE(endCase.name);
+        LastReading::readings.clear();
+        auto parent = std::make_unique<engine::Container>("Menu", &m_Project);
+        engine::Container child("Popup", parent.get());
+        parent->Bind<IClock>().To<FrameClock>();
+        child.Bind<LastReading>().AsSingle<IClock&>();
+        (void)child.Resolve<LastReading>();
+        const int clocksBefore = FrameClock::destroyed;
+
+        if (endCase.destroyParent)
+            parent.reset();
+        else
+            parent->ClearCache();
+
+        EXPECT_EQ(LastReading::readings, (std::vector<double>{0.0})) << "read while its clock still lived";
+        EXPECT_EQ(FrameClock::destroyed, clocksBefore + 1);
+        const IClock& nearest = child.Resolve<IClock>();
+        EXPECT_EQ(child.Resolve<LastReading>().clock, &nearest) << "made again through the chain as it is now";
+    }
 }
 
 TEST_F(ContainerTest, SingleGetsItsConstructorParametersResolvedRequiredAndOptional)

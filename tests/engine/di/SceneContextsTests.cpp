@@ -180,6 +180,28 @@ public:
     ISceneLoader* loader = nullptr;
 };
 
+// Builds its first screen through its own context as soon as it is created, as a GUI root does.
+class ScreenRoot final : public engine::Component, public ISceneLoader
+{
+    ENGINE_TYPE(ScreenRoot)
+
+public:
+    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &ScreenRoot::Construct); }
+    void Construct(engine::Container& container) { m_Container = &container; }
+    void OnCreated() override
+    {
+        firstScreen = &m_Container->CreateObject(Owner(), "FirstScreen",
+                                                 [](engine::GameObject& screen) { screen.AddComponent<LoaderUser>(); });
+        self = m_Container->TryResolve<ISceneLoader>();
+    }
+
+    engine::GameObject* firstScreen = nullptr;
+    ISceneLoader* self = nullptr;
+
+private:
+    engine::Container* m_Container = nullptr;
+};
+
 class SceneContextsTest : public ::testing::Test
 {
 protected:
@@ -336,6 +358,25 @@ TEST_F(SceneContextsTest, NewComponentOnAnActiveObjectIsMadeOnceAtFirstResolveAn
     EXPECT_TRUE(loaders[0]->IsActiveAndEnabled());
     EXPECT_EQ(m_Journal.lines, (std::vector<std::string>{"SceneLoader.Construct from Project", "SceneLoader.Created"}))
         << "the new component is injected through the context that binds it, before its first callback";
+}
+
+TEST_F(SceneContextsTest, NewComponentIsAlreadyTheSingleInItsFirstCallbacks)
+{
+    tests::CapturedLog log;
+    engine::GameObject& gui = m_Test.Spawn("Gui");
+    m_Project.Bind<ISceneLoader>().ToNewComponentOn<ScreenRoot>(gui);
+
+    ISceneLoader& resolved = m_Project.Resolve<ISceneLoader>();
+
+    const auto* root = gui.GetComponent<ScreenRoot>();
+    ASSERT_EQ(root, &resolved);
+    EXPECT_EQ(root->self, &resolved);
+    ASSERT_NE(root->firstScreen, nullptr);
+    const auto* user = root->firstScreen->GetComponent<LoaderUser>();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->loader, &resolved) << "what it creates meanwhile is injected with it";
+    EXPECT_TRUE(user->IsActiveAndEnabled());
+    EXPECT_FALSE(log.HasProblems());
 }
 
 TEST_F(SceneContextsTest, NewComponentWhoseInjectionFailsIsNotKeptAndItsResolveFails)
