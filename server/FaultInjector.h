@@ -37,7 +37,7 @@ struct Fault
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    nlohmann::json refusal; // the refuse mode's whole reply object
+    nlohmann::ordered_json refusal; // the refuse mode's whole reply object, "id" and "error" first
 };
 
 // The faults of test mode, matched against game requests in the order they were added; the first match is

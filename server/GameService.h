@@ -24,7 +24,7 @@ struct GameRequest
 // What the transport sends back with HTTP 200 (or the refusal's status), and what goes into the request's log line.
 struct GameReply
 {
-    int httpStatus = 200; // refusals carry their status (401, 404, 400, 500)
+    int httpStatus = 200; // a refusal's class (401, 404, 400, 500), as in its record; it still goes out as HTTP 200
     nlohmann::ordered_json body; // the reply object, members in the order written: {"id": 1, ...} or a refusal
     std::string playerId = "-"; // the account the request acted for, "-" when none
     std::vector<std::string> notes; // "rule: ..." notes for the log line; never a token, password or hashed id
@@ -54,12 +54,14 @@ public:
     // Runs one game action (including its authentication) and commits its effects before returning.
     [[nodiscard]] virtual GameReply Handle(const GameRequest& request) = 0;
 
-    // Test-mode controls.
+    // Test-mode controls. The clock takes seconds within 200 years of 0 (the span of 64-bit nanoseconds, with room
+    // for the system clock); the control routes refuse anything further.
     virtual void SetClockOffset(std::int64_t offsetSeconds) = 0;
     virtual void SetNow(std::int64_t unixSeconds) = 0; // sets the offset so that now is this second
     [[nodiscard]] virtual std::int64_t Now() const = 0; // Unix seconds, offset included
     virtual void SetSeed(std::uint64_t seed) = 0;
-    virtual void Reset() = 0; // an empty database
+    // Empties the database; false with error set when the database refused, and then nothing is deleted.
+    [[nodiscard]] virtual bool Reset(std::string& error) = 0;
     // Seeds an account with a given player record; returns {playerId, hashedId, token}, or null with error set.
     [[nodiscard]] virtual nlohmann::json
     SeedAccount(const nlohmann::json& playerData, const std::optional<std::string>& password, std::string& error) = 0;

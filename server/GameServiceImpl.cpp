@@ -75,28 +75,39 @@ std::uint64_t SystemSeed()
     return seed;
 }
 
-nlohmann::json RewardsToJson(const std::vector<Reward>& rewards)
+OrderedJson RewardsToJson(const std::vector<Reward>& rewards)
 {
-    nlohmann::json list = nlohmann::json::array();
+    OrderedJson list = OrderedJson::array();
     for (const Reward& reward : rewards)
         list.push_back({{"type", static_cast<int>(reward.type)}, {"amount", reward.amount}, {"param", reward.param}});
     return list;
 }
 
-// A reply stored by an earlier request; null when the text cannot be read back.
-std::optional<nlohmann::json> StoredReply(const std::string& text)
+// A reply stored by an earlier request, read back in its members' order so that the repeat is the same text as the
+// first reply; null when the text cannot be read back.
+std::optional<OrderedJson> StoredReply(const std::string& text)
 {
-    nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
+    OrderedJson reply = OrderedJson::parse(text, nullptr, false);
     if (reply.is_discarded() || !reply.is_object())
         return std::nullopt;
     return reply;
 }
 
-RequestFields::Fields FieldsOfEntry(const OrderedJson& item2)
+// An entry's field values are texts; a bare number or boolean is read as its JSON text. A list or object is no
+// field value and is left out, never written back as text: one nested deep enough would exhaust the stack.
+RequestFields::Fields FieldsOfEntry(const std::string& id, const OrderedJson& item2, std::vector<std::string>& notes)
 {
     RequestFields::Fields fields;
     for (const auto& [name, value] : item2.items())
+    {
+        if (value.is_structured())
+        {
+            notes.push_back("rule: processbuffer: the field " + Quoted(name) + " of " + Quoted(id) +
+                            " is a list or object, not a text; left out");
+            continue;
+        }
         fields.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+    }
     return fields;
 }
 
@@ -418,7 +429,7 @@ GameServiceImpl::Outcome GameServiceImpl::CreateGame(Session& session)
         const std::int64_t age = session.now - open->opened;
         if (open->missionId == missionId && open->isHard == isHard && age >= 0 && age < CreateGameRepeatSeconds)
         {
-            if (std::optional<nlohmann::json> stored = StoredReply(open->createReply))
+            if (std::optional<OrderedJson> stored = StoredReply(open->createReply))
             {
                 notes.push_back("rule: creategame repeated within " + std::to_string(CreateGameRepeatSeconds) +
                                 " s; the first reply is sent again and nothing is charged");
@@ -489,7 +500,7 @@ GameServiceImpl::Outcome GameServiceImpl::EndGame(Session& session)
                               session.now - last->closed >= 0 && session.now - last->closed < EndGameRepeatSeconds;
         if (isRepeat)
         {
-            if (std::optional<nlohmann::json> stored = StoredReply(last->endReply))
+            if (std::optional<OrderedJson> stored = StoredReply(last->endReply))
             {
                 notes.push_back("rule: endgame repeated within " + std::to_string(EndGameRepeatSeconds) +
                                 " s; the first reply is sent again and nothing is granted");
@@ -551,7 +562,7 @@ GameServiceImpl::Outcome GameServiceImpl::ProcessBuffer(Session& session)
             continue;
         }
         const std::string id = entry["Item1"].get<std::string>();
-        const RequestFields::Fields entryFields = FieldsOfEntry(entry["Item2"]);
+        const RequestFields::Fields entryFields = FieldsOfEntry(id, entry["Item2"], notes);
         const RequestFields subFields(entryFields, id, notes);
         ApplySubAction(session, id, subFields);
     }
@@ -703,11 +714,14 @@ void GameServiceImpl::SetSeed(std::uint64_t seed)
     m_Random.Seed(seed);
 }
 
-void GameServiceImpl::Reset()
+bool GameServiceImpl::Reset(std::string& error)
 {
     const std::lock_guard lock(m_Lock);
-    if (!m_Database->Begin() || !m_Database->DeleteEverything() || !m_Database->Commit())
-        m_Database->Rollback();
+    if (m_Database->Begin() && m_Database->DeleteEverything() && m_Database->Commit())
+        return true;
+    error = "database: " + m_Database->LastError();
+    m_Database->Rollback();
+    return false;
 }
 
 nlohmann::json GameServiceImpl::SeedAccount(const nlohmann::json& playerData,

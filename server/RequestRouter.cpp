@@ -12,6 +12,12 @@ namespace zentu::server
 namespace
 {
 
+// Every game reply goes out as HTTP 200, refusals included: the record's own "status" carries the refusal's
+// class, and other HTTP statuses are left to fault injection and to paths the server does not serve (an unknown
+// action among them, 404), so a client can tell an injected failure from the server's answer.
+constexpr int GameReplyStatus = 200;
+constexpr int UnservedStatus = 404;
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -60,8 +66,8 @@ RequestRouter::RequestRouter(GameService& service, RequestLog& log, bool testMod
 {
 }
 
-nlohmann::json RequestRouter::RefusalRecord(const std::string& code, int status, const std::string& message,
-                                            const std::string& path)
+nlohmann::ordered_json RequestRouter::RefusalRecord(const std::string& code, int status, const std::string& message,
+                                                    const std::string& path)
 {
     return {{"id", 2}, {"error", code}, {"status", status}, {"message", message}, {"path", path}};
 }
@@ -94,16 +100,16 @@ RouteOutcome RequestRouter::Route(const HttpRequest& request, const Pause& pause
     {
         if (request.method == "POST")
             return RouteGame(request, version, action, pause, start);
-        outcome.response =
-            HttpResponse::Json(405, RefusalRecord("unknown_action", 405,
-                                                  "Game requests are sent with POST; this server does not answer " +
-                                                      request.method + " here.",
-                                                  request.path));
+        outcome.response = HttpResponse::JsonInOrder(
+            405,
+            RefusalRecord("unknown_action", 405,
+                          "Game requests are sent with POST; this server does not answer " + request.method + " here.",
+                          request.path));
         outcome.response.headers.emplace_back("Allow", "POST");
     }
     else
     {
-        outcome.response = HttpResponse::Json(
+        outcome.response = HttpResponse::JsonInOrder(
             404,
             RefusalRecord("unknown_action", 404,
                           "There is nothing at this path; game requests go to /<version>/<action>.", request.path));
@@ -158,9 +164,10 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
 
     if (!fields)
     {
-        const nlohmann::json refusal = RefusalRecord("bad_form", 400, formError, request.path);
-        outcome.response = HttpResponse::Json(400, refusal);
-        return finish(&refusal);
+        const nlohmann::ordered_json refusal = RefusalRecord("bad_form", 400, formError, request.path);
+        outcome.response = HttpResponse::JsonInOrder(GameReplyStatus, refusal);
+        const nlohmann::json head(refusal);
+        return finish(&head);
     }
 
     if (fault)
@@ -180,8 +187,11 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
             outcome.response.body = fault->body;
             return finish(nullptr);
         case FaultMode::Refuse:
-            outcome.response = HttpResponse::Json(200, fault->refusal);
-            return finish(&fault->refusal);
+        {
+            outcome.response = HttpResponse::JsonInOrder(200, fault->refusal);
+            const nlohmann::json head(fault->refusal);
+            return finish(&head);
+        }
         case FaultMode::Body:
             outcome.response.body = fault->body;
             return finish(nullptr);
@@ -201,8 +211,8 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
 
     const GameRequest gameRequest{request.path, version, action, std::move(*fields)};
     GameReply reply = CallService(gameRequest);
-    const int status = reply.httpStatus >= 200 && reply.httpStatus <= 599 ? reply.httpStatus : 500;
-    outcome.response = HttpResponse::JsonInOrder(status, reply.body);
+    outcome.response =
+        HttpResponse::JsonInOrder(reply.httpStatus == UnservedStatus ? UnservedStatus : GameReplyStatus, reply.body);
     entry.playerId = reply.playerId;
     entry.notes.insert(entry.notes.end(), std::make_move_iterator(reply.notes.begin()),
                        std::make_move_iterator(reply.notes.end()));
@@ -239,7 +249,7 @@ GameReply RequestRouter::CallService(const GameRequest& request)
 HttpResponse RequestRouter::RefuseUnreadable(int status, const std::string& message, const std::string& path)
 {
     const auto start = std::chrono::steady_clock::now();
-    HttpResponse response = HttpResponse::Json(status, RefusalRecord("bad_form", status, message, path));
+    HttpResponse response = HttpResponse::JsonInOrder(status, RefusalRecord("bad_form", status, message, path));
     LogReply(path.empty() ? std::string("-") : path, response, start);
     return response;
 }

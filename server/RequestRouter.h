@@ -51,9 +51,9 @@ public:
     // The reply to a request that could not be read whole (too large, not HTTP); it is logged like any other.
     [[nodiscard]] HttpResponse RefuseUnreadable(int status, const std::string& message, const std::string& path);
 
-    // {"id": 2, "error": code, "status": status, "message": message, "path": path}
-    [[nodiscard]] static nlohmann::json RefusalRecord(const std::string& code, int status, const std::string& message,
-                                                      const std::string& path);
+    // {"id": 2, "error": code, "status": status, "message": message, "path": path}, in that order
+    [[nodiscard]] static nlohmann::ordered_json RefusalRecord(const std::string& code, int status,
+                                                              const std::string& message, const std::string& path);
 
 private:
     [[nodiscard]] RouteOutcome RouteGame(const HttpRequest& request, const std::string& version,

@@ -38,6 +38,11 @@ std::optional<nlohmann::json> ReadJson(const HttpRequest& request, HttpResponse&
     return body;
 }
 
+// The server's clock counts nanoseconds in 64 bits, which span 292 years either side of 1970; a clock set within
+// 200 years of it, with the system clock added, stays inside that span.
+constexpr std::int64_t SecondsPerYear = 31'557'600; // 365.25 days
+constexpr std::int64_t MaxClockSeconds = 200 * SecondsPerYear;
+
 std::optional<std::int64_t> ReadWholeNumber(const nlohmann::json& value)
 {
     if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
@@ -136,8 +141,10 @@ HttpResponse TestRoutes::Clock(const HttpRequest& request)
     if (hasOffset == hasNow)
         return Refused(400, "the clock takes either {\"offsetSeconds\": n} or {\"now\": unixSeconds}");
     const std::optional<std::int64_t> value = ReadWholeNumber(body->at(hasOffset ? "offsetSeconds" : "now"));
-    if (!value)
-        return Refused(400, std::string(hasOffset ? "offsetSeconds" : "now") + " must be a whole number of seconds");
+    if (!value || *value < -MaxClockSeconds || *value > MaxClockSeconds)
+        return Refused(400, std::string(hasOffset ? "offsetSeconds" : "now") +
+                                " must be a whole number of seconds from -" + std::to_string(MaxClockSeconds) + " to " +
+                                std::to_string(MaxClockSeconds) + " (200 years)");
     if (hasOffset)
         m_Service.SetClockOffset(*value);
     else
@@ -164,7 +171,9 @@ HttpResponse TestRoutes::Reset(const HttpRequest& request)
 {
     if (request.method != "POST")
         return WrongMethod(request, "POST");
-    m_Service.Reset();
+    std::string error;
+    if (!m_Service.Reset(error))
+        return Refused(500, "the database was not emptied: " + error);
     return HttpResponse::Json(200, nlohmann::json::object());
 }
 

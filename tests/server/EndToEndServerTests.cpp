@@ -217,15 +217,17 @@ TEST_F(EndToEndTest, UnreadableAndUnservedRequestsGetRefusalRecords)
         const char* method;
         std::string path;
         std::string body;
+        long httpStatus; // a game request's refusal goes out as 200, with its class in the record
         long status;
         const char* error;
     } cases[] = {
-        {"BodyOverOneMiB", "POST", "/0-1-0/processbuffer", "buffer=" + std::string(1024 * 1024, 'x'), 413, "bad_form"},
-        {"MalformedEscape", "POST", "/0-1-0/getplayerdata", "token=abc%zz&clientVersion=0.1.0", 400, "bad_form"},
-        {"UnknownPath", "POST", "/nothing/here/at/all", "", 404, "unknown_action"},
-        {"GetOnAGamePath", "GET", "/0-1-0/getplayerdata", "", 405, "unknown_action"},
-        {"DeleteOnAGamePath", "DELETE", "/0-1-0/register", "", 405, "unknown_action"},
-        {"UnknownAction", "POST", "/0-1-0/nosuchaction", zentu::server::FormCodec::Encode(GameFields({})), 404,
+        {"BodyOverOneMiB", "POST", "/0-1-0/processbuffer", "buffer=" + std::string(1024 * 1024, 'x'), 413, 413,
+         "bad_form"},
+        {"MalformedEscape", "POST", "/0-1-0/getplayerdata", "token=abc%zz&clientVersion=0.1.0", 200, 400, "bad_form"},
+        {"UnknownPath", "POST", "/nothing/here/at/all", "", 404, 404, "unknown_action"},
+        {"GetOnAGamePath", "GET", "/0-1-0/getplayerdata", "", 405, 405, "unknown_action"},
+        {"DeleteOnAGamePath", "DELETE", "/0-1-0/register", "", 405, 405, "unknown_action"},
+        {"UnknownAction", "POST", "/0-1-0/nosuchaction", zentu::server::FormCodec::Encode(GameFields({})), 404, 404,
          "unknown_action"},
     };
     for (const auto& c : cases)
@@ -233,13 +235,16 @@ TEST_F(EndToEndTest, UnreadableAndUnservedRequestsGetRefusalRecords)
         SCOPED_TRACE(c.name);
         HttpTestClient client(server.BaseUrl());
         const HttpResult reply = client.Send(c.method, c.path, c.body, "application/x-www-form-urlencoded");
-        EXPECT_EQ(reply.status, c.status) << reply.error;
+        EXPECT_EQ(reply.status, c.httpStatus) << reply.error;
         const nlohmann::json refusal = reply.Json();
         EXPECT_EQ(refusal.value("id", 0), 2) << reply.body;
         EXPECT_EQ(refusal.value("error", ""), c.error);
         EXPECT_EQ(refusal.value("status", 0), c.status);
         EXPECT_FALSE(refusal.value("message", "").empty());
         EXPECT_EQ(refusal.value("path", ""), c.path);
+        const std::string head =
+            R"({"id":2,"error":")" + std::string(c.error) + R"(","status":)" + std::to_string(c.status) + ",";
+        EXPECT_EQ(reply.body.rfind(head, 0), 0u) << "the members out of the refusal record's order: " << reply.body;
         EXPECT_EQ(client.PostForm("/0-1-0/healthcheck", GameFields({})).status, 200) << "not served afterwards";
     }
 }
@@ -356,7 +361,7 @@ struct FaultCase
     long clientTimeoutMs;
     CURLcode code;
     long status;
-    std::optional<std::string> body; // when the fault gives one: the same JSON object, or else the same text
+    std::optional<std::string> body; // when the fault gives one: the text the client receives
     bool applied;
 };
 
@@ -405,11 +410,7 @@ TEST_P(EndToEndFaultTest, TheClientSeesTheFaultAndTheServerAppliesOnlyWhatTheMod
     const HttpResult reply = client.PostForm("/0-1-0/register", GameFields({{"password", "guest"}}));
     EXPECT_EQ(reply.code, c.code) << reply.error;
     EXPECT_EQ(reply.status, c.status);
-    if (c.body && nlohmann::json::parse(*c.body, nullptr, false).is_object())
-    {
-        EXPECT_EQ(reply.Json(), nlohmann::json::parse(*c.body)) << reply.body;
-    }
-    else if (c.body)
+    if (c.body)
     {
         EXPECT_EQ(reply.body, *c.body);
     }

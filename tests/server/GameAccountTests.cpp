@@ -283,7 +283,7 @@ TEST_F(GameAccountTest, TestControlsSeedReadReplaceAndResetAccounts)
     EXPECT_EQ(PlayerData(seeded["token"])["wallet"]["soft"], 77) << "a refused replacement changes nothing";
     EXPECT_FALSE(m_Service->GetAccountRecord("p-000042"));
 
-    m_Service->Reset();
+    ASSERT_TRUE(m_Service->Reset(error)) << error;
     EXPECT_EQ(Call("getplayerdata", {}, seeded["token"]).body["error"], "unknown_token");
     EXPECT_EQ(Call("register", {{"password", ""}}, "").playerId, "p-000001") << "numbering starts again";
 }

@@ -157,6 +157,24 @@ TEST_F(GameBufferTest, MalformedValuesAreNoOpsNotRefusals)
     EXPECT_EQ(Hero("Vanguard")["power"], 321) << "a number where text was expected is read all the same";
 }
 
+TEST_F(GameBufferTest, AListOrObjectWhereAFieldValueBelongsIsMalformedAndNeverBreaksTheServer)
+{
+    // Written out by hand: a value this deep is what a hostile client could send inside the 1 MiB body.
+    constexpr std::size_t Depth = 200'000;
+    const std::string deep = std::string(Depth, '[') + std::string(Depth, ']');
+    const json before = PlayerData(m_Token);
+    for (const std::string& power : {deep, std::string(R"({"value": 900})"), std::string("[900]")})
+    {
+        SCOPED_TRACE(power.substr(0, 16));
+        const std::string buffer =
+            R"([{"Item1": "cacheheropower", "Item2": {"heroId": "Vanguard", "power": )" + power + "}}]";
+        const GameReply reply = Call("processbuffer", {{"buffer", buffer}}, m_Token);
+        EXPECT_EQ(reply.body, json({{"id", 1}}));
+        EXPECT_FALSE(reply.notes.empty());
+    }
+    EXPECT_EQ(PlayerData(m_Token), before);
+}
+
 TEST_F(GameBufferTest, AHeroWithoutARecordIsGivenTheDefaultRecord)
 {
     std::string error;

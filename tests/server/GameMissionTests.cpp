@@ -123,7 +123,8 @@ TEST_F(GameMissionTest, ARepeatedCreateGameWithinFifteenSecondsIsNotChargedAgain
 {
     const GameReply first = CreateGame("1");
     m_Now += 14;
-    EXPECT_EQ(json(CreateGame("1").body), json(first.body)) << "the stored reply, its server time included";
+    EXPECT_EQ(CreateGame("1").body.dump(), first.body.dump())
+        << "the stored reply as first sent, id first and its server time included";
     EXPECT_EQ(PlayerData(m_Token)["energy"]["amount"], 27);
 
     m_Now += 1;
@@ -150,6 +151,8 @@ TEST_F(GameMissionTest, AWinGrantsTheListedRewardsAtOnceAndSetsStars)
     const GameReply ended = EndGame("1", "True");
     const json& rewards = ended.body["rewards"];
     ASSERT_GE(rewards.size(), 4u) << ended.body.dump();
+    EXPECT_EQ(ended.body.dump().rfind(R"({"id":1,"rewards":[{"type":1,"amount":)", 0), 0u)
+        << "members in the order of the wire layout: " << ended.body.dump();
     EXPECT_EQ(rewards[0]["type"], 1);
     EXPECT_EQ(rewards[1], json({{"type", 2}, {"amount", 50}, {"param", ""}}));
 
@@ -174,13 +177,34 @@ TEST_F(GameMissionTest, ARepeatedEndGameWithinTwoMinutesGrantsOnce)
     const json granted = Progress(m_Token);
 
     m_Now += 119;
-    EXPECT_EQ(EndGame("1", "True").body, first.body);
+    EXPECT_EQ(EndGame("1", "True").body.dump(), first.body.dump());
     EXPECT_EQ(Progress(m_Token), granted) << "the repeat granted nothing";
     EXPECT_EQ(EndGame("1", "False").body["rewards"], json::array()) << "another result is no repeat";
 
     m_Now += 1;
     EXPECT_EQ(EndGame("1", "True").body["rewards"], json::array()) << "two minutes later it is no repeat";
     EXPECT_EQ(Progress(m_Token), granted);
+}
+
+TEST_F(GameMissionTest, ReseedingRepeatsTheRewardsOfTheSameGames)
+{
+    const auto playThree = [this] {
+        json rewards = json::array();
+        for (const char* missionId : {"1", "2", "1"})
+        {
+            m_Now += 20;
+            static_cast<void>(CreateGame(missionId));
+            rewards.push_back(json(EndGame(missionId, "True").body["rewards"]));
+        }
+        return rewards;
+    };
+    m_Service->SetSeed(31);
+    const json first = playThree();
+    std::string error;
+    ASSERT_TRUE(m_Service->Reset(error)) << error;
+    m_Token = RegisterGuest();
+    m_Service->SetSeed(31);
+    EXPECT_EQ(playThree(), first);
 }
 
 TEST_F(GameMissionTest, EndGameWithoutAGameGivesNothing)
@@ -206,7 +230,7 @@ TEST_F(GameMissionTest, ALossKeepsTheStarsAndGivesTheLossReward)
 {
     static_cast<void>(CreateGame("2", "True"));
     const GameReply lost = EndGame("2", "False", "True");
-    EXPECT_EQ(lost.body["rewards"],
+    EXPECT_EQ(json(lost.body["rewards"]),
               json::array({{{"type", 1}, {"amount", 40}, {"param", ""}}, {{"type", 2}, {"amount", 10}, {"param", ""}}}))
         << "a quarter of reward5's softMin 160, and 10 experience";
     EXPECT_EQ(PlayerData(m_Token)["missions"]["missionData"], json::object());
@@ -220,6 +244,24 @@ TEST_F(GameMissionTest, AHardWinSetsHardStarsAndADistrictFinaleGivesHardCurrency
     const json data = PlayerData(m_Token);
     EXPECT_EQ(data["wallet"]["hard"], 30);
     EXPECT_EQ(data["missions"]["missionData"], json({{"2", {{"normalStars", 0}, {"hardStars", 3}}}}));
+}
+
+TEST_F(GameMissionTest, EachDifficultyHasItsOwnFirstClear)
+{
+    static_cast<void>(CreateGame("2"));
+    static_cast<void>(EndGame("2", "True"));
+    m_Now += 20;
+    static_cast<void>(CreateGame("2", "True"));
+    const GameReply hard = EndGame("2", "True", "True");
+    EXPECT_EQ(Sum(hard.body["rewards"], 2), 120) << "full hard-mode experience: the hard stars were 0";
+    EXPECT_EQ(Sum(hard.body["rewards"], 6), 10) << "the first hard clear of a district's last mission";
+    EXPECT_EQ(PlayerData(m_Token)["missions"]["missionData"], json({{"2", {{"normalStars", 3}, {"hardStars", 3}}}}));
+
+    m_Now += 20;
+    static_cast<void>(CreateGame("2"));
+    const GameReply replay = EndGame("2", "True");
+    EXPECT_EQ(Sum(replay.body["rewards"], 2), 30) << "the normal mode was cleared before: a replay";
+    EXPECT_EQ(Sum(replay.body["rewards"], 6), 0);
 }
 
 TEST_F(GameMissionTest, TheDifficultyTheGameWasOpenedWithCounts)

@@ -1,8 +1,11 @@
+#include "tests/server/fixtures/GameServiceFixture.h"
 #include "tests/server/support/FakeGameService.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/InProcessServer.h"
+#include "tests/server/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,12 +97,13 @@ TEST_F(TransportServerTest, AHeadRequestIsAnsweredWithoutABodyAndTheConnectionSt
 TEST_F(TransportServerTest, AFailingServiceCostsOneServerErrorReplyAndTheServerGoesOn)
 {
     const HttpResult failed = Game("explode", GameFields({}));
-    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.status, 200) << "the refusal's class is in the record";
     const nlohmann::json refusal = failed.Json();
     EXPECT_EQ(refusal.value("id", 0), 2);
     EXPECT_EQ(refusal.value("error", ""), "server_error");
     EXPECT_EQ(refusal.value("path", ""), "/0-1-0/explode");
     EXPECT_FALSE(refusal.value("message", "").empty());
+    EXPECT_EQ(failed.body.rfind(R"({"id":2,"error":"server_error","status":500,"message":)", 0), 0u) << failed.body;
 
     EXPECT_EQ(Game("healthcheck", GameFields({})).Json().value("id", 0), 1);
     EXPECT_NE(m_Server.LogText().find("the fake blew up on purpose"), std::string::npos) << "not logged";
@@ -187,6 +191,8 @@ TEST_F(TransportServerTest, TheControlRoutesDriveTheServiceAndRefuseMalformedReq
         {"FaultNotJson", "POST", "/__test/faults", "{mode", 400},
         {"FaultWithoutAction", "POST", "/__test/faults", R"({"mode":"close"})", 400},
         {"ClockWithBoth", "POST", "/__test/clock", R"({"now":1,"offsetSeconds":1})", 400},
+        {"ClockOffsetOfMillennia", "POST", "/__test/clock", R"({"offsetSeconds":100000000000})", 400},
+        {"ClockNowOfMillennia", "POST", "/__test/clock", R"({"now":-100000000000})", 400},
         {"NegativeSeed", "POST", "/__test/seed", R"({"seed":-1})", 400},
         {"AccountWithoutRecord", "POST", "/__test/accounts", R"({"password":"x"})", 400},
         {"UnknownAccount", "GET", "/__test/accounts/p-999999", "", 404},
@@ -203,25 +209,35 @@ TEST_F(TransportServerTest, TheControlRoutesDriveTheServiceAndRefuseMalformedReq
     }
 }
 
-TEST_F(TransportServerTest, AHangingRequestHoldsUpNoOtherClientAndStoppingEndsIt)
+TEST(TransportServerStop, AHangingOrDelayedRequestHoldsUpNoOtherClientAndStoppingDropsItUnapplied)
 {
-    AddFault({{"action", "healthcheck"}, {"mode", "hang"}, {"hangMs", 600000}});
-    HttpResult hung;
-    std::thread hanging([&] {
-        HttpTestClient client(m_Server.BaseUrl());
-        client.SetTimeout(std::chrono::minutes(5));
-        hung = client.PostForm("/0-1-0/healthcheck", GameFields({}));
-    });
-    for (int i = 0; i < 6000 && Journal().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(Journal().empty()) << "the hanging request never arrived";
+    for (const nlohmann::json& fault :
+         {nlohmann::json{{"action", "healthcheck"}, {"mode", "hang"}, {"hangMs", 600000}},
+          nlohmann::json{{"action", "healthcheck"}, {"mode", "delay"}, {"delayMs", 600000}}})
+    {
+        SCOPED_TRACE(fault["mode"].get<std::string>());
+        tests::FakeGameService service;
+        tests::InProcessServer server(service, {});
+        HttpTestClient control(server.BaseUrl());
+        ASSERT_EQ(control.PostJson("/__test/faults", fault).status, 200);
+        HttpResult held;
+        std::thread holding([&] {
+            HttpTestClient client(server.BaseUrl());
+            client.SetTimeout(std::chrono::minutes(5));
+            held = client.PostForm("/0-1-0/healthcheck", GameFields({}));
+        });
+        const auto journal = [&] { return control.Get("/__test/journal").Json(); };
+        for (int i = 0; i < 6000 && journal().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(journal().empty()) << "the held request never arrived";
 
-    const std::string token = Register();
-    EXPECT_EQ(Game("getplayerdata", GameFields({}, token)).status, 200) << "held up by the hanging client";
-    m_Server.Stop();
-    hanging.join();
-    EXPECT_EQ(hung.code, CURLE_GOT_NOTHING) << "the hanging connection was not closed by the stop: " << hung.error;
-    EXPECT_EQ(m_Service.Applied("healthcheck"), 0);
+        const HttpResult registered = control.PostForm("/0-1-0/register", GameFields({{"password", "x"}}));
+        EXPECT_EQ(registered.status, 200) << "held up by the other client";
+        server.Stop();
+        holding.join();
+        EXPECT_EQ(held.code, CURLE_GOT_NOTHING) << "the held connection was not closed by the stop: " << held.error;
+        EXPECT_EQ(service.Applied("healthcheck"), 0);
+    }
 }
 
 TEST_F(TransportServerTest, TheLogHasALinePerRequestAndNoSecret)
@@ -230,7 +246,7 @@ TEST_F(TransportServerTest, TheLogHasALinePerRequestAndNoSecret)
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(Game("getplayerdata", GameFields({}, token)).status, 200);
     EXPECT_EQ(Game("getplayerdata", GameFields({}, token, "0.2.0")).status, 200) << "a version mismatch is refused";
-    EXPECT_EQ(Game("getplayerdata", GameFields({}, "wrong-token-value")).status, 401);
+    EXPECT_EQ(Game("getplayerdata", GameFields({}, "wrong-token-value")).Json().value("status", 0), 401);
     EXPECT_EQ(m_Client.Get("/nowhere?token=query-token-value").status, 404);
 
     const std::string log = m_Server.LogText();
@@ -261,6 +277,43 @@ TEST(TransportServerModes, WithoutTestModeTheControlRoutesAreUnknownPaths)
         EXPECT_EQ(reply.Json().value("error", ""), "unknown_action");
     }
     EXPECT_EQ(client.PostForm("/0-1-0/healthcheck", GameFields({})).status, 200) << "a fault got installed";
+}
+
+TEST(TransportServerModes, AResetTheDatabaseRefusesIsReportedAndUndoneWhole)
+{
+    tests::TempDir folder;
+    zentu::server::GameServiceOptions options = tests::server::FixtureOptions();
+    options.databasePath = folder.File("zentu.db");
+    std::string error;
+    const std::unique_ptr<zentu::server::GameService> service = zentu::server::GameService::Open(options, error);
+    ASSERT_TRUE(service) << error;
+    tests::InProcessServer server(*service, {});
+    HttpTestClient client(server.BaseUrl());
+    const std::string token =
+        client.PostForm("/0-1-0/register", GameFields({{"password", "x"}})).Json().value("token", "");
+    const nlohmann::json clock = {{"now", tests::server::FixtureTimestamp}};
+    ASSERT_EQ(client.PostJson("/__test/clock", clock).status, 200);
+    ASSERT_EQ(client.PostForm("/0-1-0/creategame", GameFields({{"missionId", "1"}, {"isHard", "False"}}, token)).status,
+              200);
+
+    // The trigger stands in for any failure half-way through a reset: a full disk, a lock held by another program.
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(options.databasePath.c_str(), &file), SQLITE_OK);
+    const int created = sqlite3_exec(
+        file, "CREATE TRIGGER keep_accounts BEFORE DELETE ON accounts BEGIN SELECT RAISE(ABORT, 'kept'); END;", nullptr,
+        nullptr, nullptr);
+    sqlite3_close(file);
+    ASSERT_EQ(created, SQLITE_OK);
+
+    const HttpResult reset = client.PostJson("/__test/reset", nlohmann::json::object());
+    EXPECT_EQ(reset.status, 500) << reset.body;
+    EXPECT_NE(reset.Json().value("error", "").find("kept"), std::string::npos) << reset.body;
+    EXPECT_EQ(client.PostForm("/0-1-0/getplayerdata", GameFields({}, token)).Json().value("id", 0), 1)
+        << "the account is gone";
+    ASSERT_EQ(client.PostJson("/__test/clock", clock).status, 200);
+    const HttpResult repeated =
+        client.PostForm("/0-1-0/creategame", GameFields({{"missionId", "1"}, {"isHard", "False"}}, token));
+    EXPECT_EQ(repeated.Json()["energy"]["amount"], 27) << "the open game was deleted: the repeat was charged again";
 }
 
 TEST(TransportServerLoad, ConcurrentClientsAreEachServedInFull)

@@ -118,10 +118,11 @@ void FakeGameService::SetSeed(std::uint64_t seed)
     m_Seed = seed;
 }
 
-void FakeGameService::Reset()
+bool FakeGameService::Reset(std::string&)
 {
     const std::lock_guard lock(m_Mutex);
     m_AccountsByToken.clear();
+    return true;
 }
 
 nlohmann::json FakeGameService::SeedAccount(const nlohmann::json& playerData,

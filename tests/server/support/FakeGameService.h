@@ -24,7 +24,7 @@ public:
     void SetNow(std::int64_t unixSeconds) override;
     [[nodiscard]] std::int64_t Now() const override;
     void SetSeed(std::uint64_t seed) override;
-    void Reset() override;
+    [[nodiscard]] bool Reset(std::string& error) override;
     [[nodiscard]] nlohmann::json SeedAccount(const nlohmann::json& playerData,
                                              const std::optional<std::string>& password, std::string& error) override;
     [[nodiscard]] std::optional<nlohmann::json> GetAccountRecord(const std::string& playerId) override;
