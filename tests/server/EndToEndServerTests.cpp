@@ -1,8 +1,8 @@
 #include "server/FormCodec.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/ServerProcess.h"
-#include "tests/server/support/TempDir.h"
 #include "tests/server/support/TestCertificate.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

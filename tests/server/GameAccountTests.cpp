@@ -1,7 +1,7 @@
 #include "server/GameService.h"
 
 #include "tests/server/fixtures/GameServiceFixture.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

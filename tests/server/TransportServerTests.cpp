@@ -2,7 +2,7 @@
 #include "tests/server/support/FakeGameService.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/InProcessServer.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

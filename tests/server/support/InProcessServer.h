@@ -3,7 +3,7 @@
 #include "server/HttpListener.h"
 #include "server/RequestLog.h"
 #include "server/RequestRouter.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <memory>
 #include <string>
