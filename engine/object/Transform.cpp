@@ -50,6 +50,14 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
     GameObject* newParent = parent != nullptr ? &parent->Owner() : nullptr;
     if (newParent == self.m_Parent)
         return true;
+    // A template's tree lives in the holder scene so that nothing in it ever runs; it leaves only as a copy.
+    if (newParent != nullptr && newParent->m_Scene != self.m_Scene &&
+        (self.m_Scene->IsHolder() || newParent->m_Scene->IsHolder()))
+    {
+        ENGINE_LOG_ERROR("'", self.Name(), "' cannot become a child of '", newParent->Name(),
+                         "': one of them belongs to a template; instantiate the template instead");
+        return false;
+    }
     if (parent != nullptr && parent->IsChildOf(*this))
     {
         ENGINE_LOG_ERROR("'", self.Name(), "' cannot become a child of '", newParent->Name(),

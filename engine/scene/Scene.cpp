@@ -3,6 +3,8 @@
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneOperation.h"
 
+#include <algorithm>
+
 namespace engine
 {
 
@@ -15,8 +17,11 @@ Scene::Scene(World& world, std::string name, bool persistent)
 
 Scene::~Scene()
 {
-    // The objects go while the callback lists they may still be in are whole.
+    // The objects go while the callback lists they may still be in are whole. They leave the list first: a held
+    // template tree may hold the last reference to another template, whose release looks for its root here.
+    std::vector<std::unique_ptr<GameObject>> roots = std::move(m_Roots);
     m_Roots.clear();
+    roots.clear();
 }
 
 GameObject& Scene::CreateObject(std::string name)
@@ -68,6 +73,21 @@ GameObject* Scene::FindObject(std::string_view name) const
             return found;
     }
     return nullptr;
+}
+
+bool Scene::FreeHeldRoot(GameObject& root)
+{
+    if (!m_Holder)
+        return false;
+    const auto at =
+        std::find_if(m_Roots.begin(), m_Roots.end(), [&root](const auto& entry) { return entry.get() == &root; });
+    if (at == m_Roots.end())
+        return false;
+    // Out of the list before it goes, for the same reason as in the destructor.
+    std::unique_ptr<GameObject> freed = std::move(*at);
+    m_Roots.erase(at);
+    freed.reset();
+    return true;
 }
 
 void Scene::DeactivateRoots()

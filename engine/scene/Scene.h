@@ -56,6 +56,13 @@ public:
     // Deactivates every root object (their OnDisabled run inside the call).
     void DeactivateRoots();
 
+    // The SceneManager's holder scene (see SceneManager::HolderScene): never loaded, so nothing in it runs.
+    [[nodiscard]] bool IsHolder() const { return m_Holder; }
+    // Frees a root object of the holder scene and its subtree inside the call. Nothing there ever ran a
+    // callback, so nothing runs now. Refused (false) for any other scene, and for an object that is not one of
+    // its roots (also while the holder itself is going away).
+    bool FreeHeldRoot(GameObject& root);
+
 private:
     friend class GameObject;
     friend class SceneManager;
@@ -73,6 +80,7 @@ private:
     std::string m_Name;
     State m_State = State::Building;
     bool m_Persistent = false;
+    bool m_Holder = false;
     std::vector<std::unique_ptr<GameObject>> m_Roots;
     std::array<detail::CallbackList, FrameCallbackCount> m_Callbacks;
     std::shared_ptr<SceneOperation> m_UnloadOperation;

@@ -16,6 +16,7 @@ namespace
 {
 
 constexpr std::string_view PersistentSceneName = "KeptAcrossUnloads";
+constexpr std::string_view HolderSceneName = "HeldTemplates";
 // Objects made by teardown callbacks are torn down as well, up to this many rounds.
 constexpr int MaxTeardownRounds = 4;
 
@@ -34,7 +35,10 @@ SceneManager::SceneManager(World& world)
 {
 }
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager()
+{
+    m_Life->alive = false;
+}
 
 void SceneManager::Register(std::string name, SceneBuildStep build)
 {
@@ -185,6 +189,12 @@ bool SceneManager::KeepAcrossUnloads(GameObject& object)
         ENGINE_LOG_WARNING("'", object.Name(), "' cannot be kept across unloads: only root objects can");
         return false;
     }
+    if (object.GetScene()->IsHolder())
+    {
+        // A held template tree would come to life in the persistent scene and leave its template behind.
+        ENGINE_LOG_WARNING("'", object.Name(), "' cannot be kept across unloads: it belongs to a template");
+        return false;
+    }
     Scene& persistent = PersistentScene();
     if (object.GetScene() == &persistent)
         return true;
@@ -194,6 +204,16 @@ bool SceneManager::KeepAcrossUnloads(GameObject& object)
     GameObject* root = &object;
     m_World->RefreshActivation({&root, 1});
     return true;
+}
+
+Scene& SceneManager::HolderScene()
+{
+    if (!m_HolderScene)
+    {
+        m_HolderScene.reset(new Scene(*m_World, std::string(HolderSceneName), false));
+        m_HolderScene->m_Holder = true;
+    }
+    return *m_HolderScene;
 }
 
 void SceneManager::AddListener(ISceneListener& listener)

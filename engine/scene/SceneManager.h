@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/object/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneOperation.h"
 
@@ -72,8 +73,17 @@ public:
 
     // The scene whose objects survive every unload; made at first use.
     Scene& PersistentScene();
-    // Moves a root object (and its subtree) into the persistent scene. Refused for a child object.
+    // Moves a root object (and its subtree) into the persistent scene. Refused for a child object and for a
+    // template's tree (see HolderScene).
     bool KeepAcrossUnloads(GameObject& object);
+
+    // The scene that holds template trees: it never loads and is never listed, found or stepped, so nothing in it
+    // ever gets a callback. Made at first use; its objects go with the SceneManager.
+    [[nodiscard]] Scene& HolderScene();
+
+    // Reads not alive once this SceneManager is gone, for what may outlive it (a template loader kept by a
+    // Resources that outlives the world).
+    [[nodiscard]] const std::shared_ptr<detail::LifeToken>& LifeToken() const { return m_Life; }
 
     void AddListener(ISceneListener& listener);
     void RemoveListener(ISceneListener& listener);
@@ -110,6 +120,8 @@ private:
     std::unordered_map<std::string, std::vector<SceneBuildStep>> m_Registry;
     std::vector<std::unique_ptr<Scene>> m_Scenes; // building and loaded, in the order their loads began
     std::unique_ptr<Scene> m_PersistentScene;
+    std::unique_ptr<Scene> m_HolderScene;
+    std::shared_ptr<detail::LifeToken> m_Life = std::make_shared<detail::LifeToken>();
     Scene* m_ActiveScene = nullptr;
     std::vector<PendingOperation> m_Operations;
     std::vector<ISceneListener*> m_Listeners;

@@ -1,0 +1,497 @@
+#include "engine/content/Resources.h"
+
+#include "engine/base/Log.h"
+#include "engine/content/ContentFiles.h"
+#include "engine/content/TextAsset.h"
+#include "engine/serial/Json.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace engine
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr std::size_t MaxQuotedLength = 120;
+
+[[nodiscard]] bool IsNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Why a name is refused, or none for a good one.
+[[nodiscard]] std::optional<std::string_view> RefusalReason(std::string_view name)
+{
+    if (name.empty())
+        return "the name is empty";
+    if (name.front() == '/')
+        return "an absolute path is not an asset name";
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view segment =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment.empty())
+            return "it has an empty segment";
+        if (segment == "." || segment == "..")
+            return "'.' and '..' segments are not allowed";
+        if (segment.size() > Resources::MaxSegmentLength)
+            return "a segment is longer than 64 characters";
+        if (!std::all_of(segment.begin(), segment.end(), IsNameCharacter))
+            return "segments hold only A-Z, a-z, 0-9, '_' and '-'";
+        if (slash == std::string_view::npos)
+            return std::nullopt;
+        start = slash + 1;
+    }
+}
+
+[[nodiscard]] std::optional<ContentKind> KindOf(const fs::path& file)
+{
+    const fs::path extension = file.extension();
+    if (extension == ".json")
+        return ContentKind::Json;
+    if (extension == ".txt")
+        return ContentKind::Text;
+    if (extension == ".csv")
+        return ContentKind::Csv;
+    return std::nullopt;
+}
+
+[[nodiscard]] bool IsUnder(const fs::path& file, const fs::path& root)
+{
+    // Both are canonical, so comparing element by element is enough.
+    const auto [rootEnd, fileRest] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootEnd == root.end() && fileRest != file.end();
+}
+
+} // namespace
+
+struct Resources::State
+{
+    fs::path canonicalRoot; // empty when the root could not be opened
+    std::map<std::string, ContentEntry, std::less<>> index;
+    std::map<std::string, std::string, std::less<>> refused; // logical path -> why it is not loadable
+    std::map<std::string, JsonAssetLoader, std::less<>> loaders;
+    std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;
+    // Paths whose loaders are running, so that an asset referring back to itself fails instead of recursing
+    // until the stack runs out.
+    std::set<std::string, std::less<>> loading;
+    // What the innermost load under way has loaded so far; null outside a loader.
+    std::vector<std::weak_ptr<const Asset>>* uses = nullptr;
+};
+
+Resources::Resources(fs::path root)
+    : m_Root(std::move(root))
+    , m_State(std::make_unique<State>())
+{
+    BuildIndex();
+}
+
+Resources::~Resources() = default;
+
+void Resources::BuildIndex()
+{
+    std::error_code error;
+    fs::path canonicalRoot = fs::canonical(m_Root, error);
+    if (error || !fs::is_directory(canonicalRoot, error))
+    {
+        ENGINE_LOG_ERROR("Content root '", m_Root.string(), "' cannot be opened; the content index is empty");
+        return;
+    }
+    m_State->canonicalRoot = canonicalRoot;
+
+    std::map<std::string, std::vector<fs::path>> filesByName;
+    fs::recursive_directory_iterator it(canonicalRoot, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    {
+        const fs::path& file = it->path();
+        std::error_code entryError;
+        if (file.filename().string().starts_with('.'))
+        {
+            if (it->is_directory(entryError))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(entryError) || !KindOf(file))
+            continue;
+        const fs::path relative = file.lexically_relative(canonicalRoot);
+        const std::string name = (relative.parent_path() / relative.stem()).generic_string();
+        if (!IsValidName(name))
+        {
+            ENGINE_LOG_WARNING("Content file ", Quote(relative.generic_string()),
+                               " is left out of the content index: its path is no valid asset name");
+            continue;
+        }
+        // Named under the root as given, so that messages and loaders see "content/Game/Rifle.json".
+        filesByName[name].push_back(m_Root / relative);
+    }
+    if (error)
+        ENGINE_LOG_ERROR("Content root '", m_Root.string(), "' could not be read in full: ", error.message());
+
+    for (auto& [name, files] : filesByName)
+    {
+        if (files.size() > 1)
+        {
+            std::sort(files.begin(), files.end());
+            std::string list;
+            for (const fs::path& file : files)
+                list += (list.empty() ? "" : ", ") + file.lexically_relative(m_Root).generic_string();
+            std::string reason = "it names more than one file (" + list + ")";
+            ENGINE_LOG_ERROR("Content error: asset '", name, "' is refused: ", reason);
+            m_State->refused.emplace(name, std::move(reason));
+            continue;
+        }
+        const fs::path& file = files.front();
+        const fs::path target = fs::canonical(file, error);
+        if (error || !IsUnder(target, canonicalRoot))
+        {
+            std::string reason = "its file leads outside the content root";
+            ENGINE_LOG_ERROR("Content error: asset '", name, "' is refused: ", reason);
+            m_State->refused.emplace(name, std::move(reason));
+            error.clear();
+            continue;
+        }
+
+        ContentEntry entry{name, file, *KindOf(file), {}, {}};
+        if (entry.kind == ContentKind::Json)
+        {
+            const std::optional<std::string> text = ReadContentFile(file);
+            ContentJson parsed = text ? ParseContentJson(*text) : ContentJson{};
+            if (!text)
+                ENGINE_LOG_WARNING("Content file '", file.string(), "' cannot be indexed: it cannot be read");
+            else if (!parsed.document)
+                ENGINE_LOG_WARNING("Content file '", file.string(), "' cannot be indexed: ", parsed.error);
+            const Json document = parsed.document ? std::move(*parsed.document) : Json();
+            if (document.is_object())
+            {
+                if (const auto type = document.find("assetType"); type != document.end() && type->is_string())
+                    entry.assetType = type->get<std::string>();
+                if (const auto labels = document.find("labels"); labels != document.end() && !labels->is_array())
+                {
+                    ENGINE_LOG_WARNING("Content file '", file.string(), "': \"labels\" is not a list; ignored");
+                }
+                else if (labels != document.end())
+                {
+                    for (const auto& label : *labels)
+                    {
+                        if (label.is_string())
+                            entry.labels.push_back(label.get<std::string>());
+                        else
+                            ENGINE_LOG_WARNING("Content file '", file.string(), "': a label that is not text (",
+                                               label.dump(), ") is ignored");
+                    }
+                }
+            }
+        }
+        m_State->index.emplace(name, std::move(entry));
+    }
+}
+
+void Resources::RegisterJsonType(std::string assetType, JsonAssetLoader loader)
+{
+    m_State->loaders.insert_or_assign(std::move(assetType), std::move(loader));
+}
+
+std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::string_view expectedType)
+{
+    if (const auto reason = RefusalReason(path))
+    {
+        ENGINE_LOG_ERROR(FailureText(path, expectedType), ": the name is refused: ", *reason);
+        return nullptr;
+    }
+    if (const auto cached = m_State->cache.find(path); cached != m_State->cache.end())
+    {
+        if (cached->second->IsUsable())
+        {
+            if (m_State->uses != nullptr)
+                m_State->uses->push_back(cached->second);
+            return cached->second;
+        }
+        // Spent with the world its contents lived in: built again below, while its holders keep theirs.
+        std::shared_ptr<Asset> spent = std::move(cached->second);
+        m_State->cache.erase(cached);
+    }
+    if (const auto refused = m_State->refused.find(path); refused != m_State->refused.end())
+    {
+        ENGINE_LOG_ERROR(FailureText(path, expectedType), ": ", refused->second);
+        return nullptr;
+    }
+    const auto entry = m_State->index.find(path);
+    if (entry == m_State->index.end())
+    {
+        ENGINE_LOG_ERROR(FailureText(path, expectedType), ": there is no such asset under '", m_Root.string(), "'");
+        return nullptr;
+    }
+    if (m_State->loading.contains(path))
+    {
+        ENGINE_LOG_ERROR(FailureText(path, expectedType), ": it refers to itself through the assets it loads");
+        return nullptr;
+    }
+
+    const std::string name = entry->first;
+    std::vector<std::weak_ptr<const Asset>> uses;
+    std::vector<std::weak_ptr<const Asset>>* const outerUses = m_State->uses;
+    std::shared_ptr<Asset> asset;
+    {
+        // Undone however the read ends, so no later load finds this path under way or writes into uses.
+        struct UnderWay
+        {
+            State& state;
+            const std::string& name;
+            std::vector<std::weak_ptr<const Asset>>* outerUses;
+            ~UnderWay()
+            {
+                state.uses = outerUses;
+                state.loading.erase(name);
+            }
+        } underWay{*m_State, name, outerUses};
+        m_State->loading.insert(name);
+        m_State->uses = &uses;
+        asset = ReadAsset(entry->second, expectedType);
+    }
+    if (!asset)
+        return nullptr;
+    asset->m_Path = name;
+    asset->m_Uses = std::move(uses);
+    m_State->cache.insert_or_assign(name, asset);
+    if (outerUses != nullptr)
+        outerUses->push_back(asset);
+    return asset;
+}
+
+std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::string_view expectedType)
+{
+    const std::string fileText = entry.file.string();
+    std::error_code error;
+    // Checked again at load: the file may have been swapped for a link since the index was built.
+    const fs::path target = fs::canonical(entry.file, error);
+    if (error || !IsUnder(target, m_State->canonicalRoot))
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": its file '", fileText,
+                         "' leads outside the content root");
+        return nullptr;
+    }
+    std::optional<std::string> text = ReadContentFile(entry.file);
+    if (!text)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "' cannot be read");
+        return nullptr;
+    }
+    if (entry.kind != ContentKind::Json)
+        return std::make_shared<TextAsset>(std::move(*text));
+
+    ContentJson parsed = ParseContentJson(*text);
+    if (!parsed.document)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "': ", parsed.error);
+        return nullptr;
+    }
+    const Json& document = *parsed.document;
+    const auto typeMember = document.is_object() ? document.find("assetType") : document.end();
+    if (typeMember == document.end())
+        return std::make_shared<TextAsset>(std::move(*text));
+    if (!typeMember->is_string())
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "': \"assetType\" is not text");
+        return nullptr;
+    }
+    const std::string& assetType = typeMember->get_ref<const std::string&>();
+    const auto loader = m_State->loaders.find(assetType);
+    if (loader == m_State->loaders.end() || !loader->second)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "' has assetType '", assetType,
+                         "', which no loader reads");
+        return nullptr;
+    }
+    // A copy: a loader may register types while it runs.
+    const JsonAssetLoader load = loader->second;
+    const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
+    try
+    {
+        std::shared_ptr<Asset> asset = load(document, context);
+        if (!asset && !context.failureReported)
+            context.ReportFailure(Concat("the ", assetType, " loader made nothing of it"));
+        return asset;
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the ", assetType, " loader failed on '", fileText,
+                         "': ", exception.what());
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the ", assetType, " loader failed on '", fileText,
+                         "' with something that is not an exception");
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path)
+{
+    const std::shared_ptr<TextAsset> text = Load<TextAsset>(path);
+    if (!text)
+        return std::nullopt;
+    return text->Text();
+}
+
+bool Resources::Unload(std::string_view path)
+{
+    const auto cached = m_State->cache.find(path);
+    if (cached == m_State->cache.end())
+        return false;
+    // Taken out before it is released: an asset's destructor may release others held in the cache.
+    std::shared_ptr<Asset> released = std::move(cached->second);
+    m_State->cache.erase(cached);
+    return true;
+}
+
+std::size_t Resources::UnloadUnused()
+{
+    std::size_t dropped = 0;
+    bool droppedAny = true;
+    while (droppedAny)
+    {
+        droppedAny = false;
+        std::vector<std::shared_ptr<Asset>> released;
+        for (auto it = m_State->cache.begin(); it != m_State->cache.end();)
+        {
+            if (it->second.use_count() == 1)
+            {
+                released.push_back(std::move(it->second));
+                it = m_State->cache.erase(it);
+                ++dropped;
+                droppedAny = true;
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    return dropped;
+}
+
+bool Resources::Exists(std::string_view path) const
+{
+    return CheckName(path) && m_State->index.contains(path);
+}
+
+const ContentEntry* Resources::FindEntry(std::string_view path) const
+{
+    if (!IsValidName(path))
+        return nullptr;
+    const auto entry = m_State->index.find(path);
+    return entry == m_State->index.end() ? nullptr : &entry->second;
+}
+
+std::vector<std::string> Resources::Names() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_State->index.size());
+    for (const auto& [name, entry] : m_State->index)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> Resources::NamesWithLabel(std::string_view label) const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : m_State->index)
+    {
+        if (std::find(entry.labels.begin(), entry.labels.end(), label) != entry.labels.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool Resources::IsValidName(std::string_view name)
+{
+    return !RefusalReason(name).has_value();
+}
+
+bool Resources::IsValidSegment(std::string_view segment)
+{
+    return !segment.empty() && segment.size() <= MaxSegmentLength &&
+           std::all_of(segment.begin(), segment.end(), IsNameCharacter);
+}
+
+bool Resources::CheckName(std::string_view name)
+{
+    const auto reason = RefusalReason(name);
+    if (reason)
+        ENGINE_LOG_ERROR("Asset name ", Quote(name), " is refused: ", *reason);
+    return !reason;
+}
+
+std::string Resources::Quote(std::string_view name)
+{
+    std::string quoted = "'";
+    const std::size_t shown = std::min(name.size(), MaxQuotedLength);
+    for (std::size_t i = 0; i < shown; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte == '\\')
+        {
+            quoted += "\\\\";
+        }
+        else if (byte < 0x20 || byte >= 0x7F)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+        }
+        else
+        {
+            quoted += static_cast<char>(byte);
+        }
+    }
+    if (shown < name.size())
+        quoted += Concat("'... (", name.size(), " bytes)");
+    else
+        quoted += "'";
+    return quoted;
+}
+
+std::string AssetLoadContext::FileLabel() const
+{
+    return ContentFileLabel(file, resources.Root());
+}
+
+void AssetLoadContext::ReportFailure(std::string_view reason) const
+{
+    failureReported = true;
+    ENGINE_LOG_ERROR(Resources::FailureText(path, expectedType), ": '", file.string(), "': ", reason);
+}
+
+void AssetLoadContext::WarnUnknownMembers(const Json& document, std::initializer_list<std::string_view> read) const
+{
+    if (!document.is_object())
+        return;
+    const std::string label = FileLabel();
+    for (const auto& [key, value] : document.items())
+    {
+        if (key != "assetType" && key != "labels" && std::find(read.begin(), read.end(), key) == read.end())
+            ENGINE_LOG_WARNING(label, ": ", key, ": unknown key");
+    }
+}
+
+std::string Resources::FailureText(std::string_view path, std::string_view expectedType)
+{
+    return Concat("Asset ", Quote(path), " cannot be loaded as ", expectedType);
+}
+
+void Resources::ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const
+{
+    ENGINE_LOG_ERROR(FailureText(path, expectedType), ": it is a ", found.TypeName());
+}
+
+} // namespace engine
