@@ -1,0 +1,512 @@
+#include "engine/platform/CurlHttpClient.h"
+
+#include "tests/engine/platform/HttpTestCertificate.h"
+#include "tests/engine/platform/HttpTestServer.h"
+#include "tests/support/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using engine::HttpResult;
+
+// Pumps as a frame loop would until the transfer ends; the deadline only keeps a hang from stalling the suite.
+HttpResult PumpUntilDone(engine::IHttpClient& client, const engine::HttpTransfer& transfer,
+                         std::vector<float>* progress = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!transfer.IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        client.Pump();
+        if (progress != nullptr)
+            progress->push_back(transfer.Progress());
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(transfer.IsDone()) << "the transfer never ended";
+    return transfer.IsDone() ? transfer.Result().Result() : HttpResult::Failed("the transfer never ended");
+}
+
+bool SaysUnknownError(const HttpResult& result)
+{
+    return result.error.find("Unknown Error") != std::string::npos;
+}
+
+// A loopback port that nothing listens on: taken from the system, then given back.
+int ClosedLoopbackPort()
+{
+    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (socketId >= 0 && bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (socketId >= 0)
+        close(socketId);
+    EXPECT_GT(port, 0) << "no free loopback port";
+    return port;
+}
+
+// A loopback listener that reads what each client sends first and then hangs up, as a proxy that has failed does.
+class HangUpListener final
+{
+public:
+    HangUpListener()
+    {
+        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            listen(m_Socket, 4) == 0 && getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_Port = ntohs(address.sin_port);
+        EXPECT_GT(m_Port, 0) << "no free loopback port";
+        if (m_Port > 0)
+            m_Thread = std::thread([this] { HangUpOnEach(); });
+    }
+    ~HangUpListener()
+    {
+        if (m_Socket >= 0)
+            shutdown(m_Socket, SHUT_RDWR); // ends the pending accept
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_Socket >= 0)
+            close(m_Socket);
+    }
+    HangUpListener(const HangUpListener&) = delete;
+    HangUpListener& operator=(const HangUpListener&) = delete;
+
+    [[nodiscard]] int Port() const { return m_Port; }
+
+private:
+    void HangUpOnEach() const
+    {
+        for (int client = accept(m_Socket, nullptr, nullptr); client >= 0; client = accept(m_Socket, nullptr, nullptr))
+        {
+            char greeting[256];
+            [[maybe_unused]] const ssize_t received = recv(client, greeting, sizeof(greeting), 0);
+            close(client);
+        }
+    }
+
+    int m_Socket = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+};
+
+// Points https requests at a proxy for the life of the object, as a player's environment can.
+class HttpsProxyFromEnvironment final
+{
+public:
+    explicit HttpsProxyFromEnvironment(const std::string& proxyUrl)
+    {
+        for (const char* name : Names)
+        {
+            const char* value = std::getenv(name);
+            m_Saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("https_proxy", proxyUrl.c_str(), 1);
+    }
+    ~HttpsProxyFromEnvironment()
+    {
+        for (const auto& [name, value] : m_Saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    HttpsProxyFromEnvironment(const HttpsProxyFromEnvironment&) = delete;
+    HttpsProxyFromEnvironment& operator=(const HttpsProxyFromEnvironment&) = delete;
+
+private:
+    static constexpr std::array<const char*, 6> Names{
+        "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY",
+    };
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
+};
+
+// Holds a server handler until the test lets it go (or a long safety limit passes).
+class Gate final
+{
+public:
+    void Wait()
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait_for(lock, 20s, [this] { return m_Open; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Open = true;
+        }
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Open = false;
+};
+
+// What the server saw of the requests it answered.
+class Seen final
+{
+public:
+    void Add(const httplib::Request& request)
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Requests.push_back(request);
+    }
+    [[nodiscard]] std::vector<httplib::Request> Requests() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Requests;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<httplib::Request> m_Requests;
+};
+
+class HttpCurlClient : public ::testing::Test
+{
+protected:
+    HttpCurlClient()
+    {
+        m_Server.Routes().Post("/form", [this](const httplib::Request& request, httplib::Response& response) {
+            m_Seen.Add(request);
+            response.set_content("stored", "text/plain");
+        });
+        m_Server.Routes().Post("/broken", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            response.set_content(R"({"status":500,"message":"boom","path":"/broken"})", "application/json");
+        });
+        m_Server.Routes().Post("/slow", [this](const httplib::Request&, httplib::Response& response) {
+            m_Gate.Wait();
+            response.set_content("late", "text/plain");
+        });
+        m_Server.Routes().Get("/bundle", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(BundleSize, "application/octet-stream",
+                                          [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              // The second half waits for the test, so a part-way progress is seen.
+                                              const std::size_t half = BundleSize / 2;
+                                              if (offset >= half)
+                                                  m_Gate.Wait();
+                                              const std::string bytes((offset < half ? half : BundleSize) - offset,
+                                                                      'b');
+                                              sink.write(bytes.data(), bytes.size());
+                                              return true;
+                                          });
+        });
+        m_Started = m_Server.Start();
+    }
+    ~HttpCurlClient() override { m_Gate.Open(); }
+
+    static constexpr std::size_t BundleSize = 256 * 1024;
+
+    tests::CapturedLog m_Log;
+    Gate m_Gate;
+    Seen m_Seen;
+    tests::HttpTestServer m_Server;
+    bool m_Started = false;
+    engine::CurlHttpClient m_Client{""}; // no pin: plain http to loopback only
+};
+
+TEST_F(HttpCurlClient, FormFieldsArriveInListOrderAndUrlEncoded)
+{
+    ASSERT_TRUE(m_Started);
+    const engine::HttpForm fields{
+        {"name", "Ada Lovelace"}, {"token", "a&b=c"}, {"greeting", "\xC3\xA9t\xC3\xA9 \xE2\x98\x83"}, {"empty", ""},
+        {"sum", "1+1"},
+    };
+
+    const HttpResult result = PumpUntilDone(m_Client, m_Client.Post(m_Server.Url("/form"), fields, 5.0));
+
+    ASSERT_TRUE(result.HasReply()) << result.error;
+    EXPECT_EQ(result.reply->status, 200);
+    EXPECT_EQ(result.reply->body, "stored");
+    EXPECT_TRUE(result.error.empty());
+    const std::vector<httplib::Request> seen = m_Seen.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].body, "name=Ada+Lovelace&token=a%26b%3Dc&greeting=%C3%A9t%C3%A9+%E2%98%83&empty=&sum=1%2B1");
+    EXPECT_EQ(seen[0].get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+    for (const engine::HttpField& field : fields)
+    {
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(seen[0].get_param_value(field.name.c_str()), field.value) << "the server decoded another value";
+    }
+    EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Log, "a&b=c")) << "a field value reached the log";
+}
+
+TEST_F(HttpCurlClient, ErrorStatusWithBodyIsDeliveredAsReply)
+{
+    ASSERT_TRUE(m_Started);
+
+    const HttpResult result = PumpUntilDone(m_Client, m_Client.Post(m_Server.Url("/broken"), {{"a", "1"}}, 5.0));
+
+    ASSERT_TRUE(result.HasReply()) << result.error;
+    EXPECT_EQ(result.reply->status, 500);
+    EXPECT_EQ(result.reply->body, R"({"status":500,"message":"boom","path":"/broken"})");
+    EXPECT_TRUE(result.error.empty()) << "a delivered reply carries no error";
+}
+
+TEST_F(HttpCurlClient, GetProgressRisesToOneAsTheBodyArrives)
+{
+    ASSERT_TRUE(m_Started);
+    const engine::HttpTransfer transfer = m_Client.Get(m_Server.Url("/bundle"), 0.0);
+
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (transfer.Progress() <= 0.0f && std::chrono::steady_clock::now() < deadline)
+    {
+        m_Client.Pump();
+        std::this_thread::sleep_for(1ms);
+    }
+    const float partWay = transfer.Progress();
+    EXPECT_GT(partWay, 0.0f);
+    EXPECT_LE(partWay, 0.5f) << "progress ran ahead of the bytes sent";
+    EXPECT_FALSE(transfer.IsDone());
+
+    m_Gate.Open();
+    std::vector<float> progress{partWay};
+    const HttpResult result = PumpUntilDone(m_Client, transfer, &progress);
+
+    ASSERT_TRUE(result.HasReply()) << result.error;
+    EXPECT_EQ(result.reply->body.size(), BundleSize);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress went backwards";
+    EXPECT_FLOAT_EQ(transfer.Progress(), 1.0f);
+}
+
+TEST_F(HttpCurlClient, RefusedConnectionIsWordedUnknownError)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/form";
+
+    const HttpResult result = PumpUntilDone(m_Client, m_Client.Post(url, {{"a", "1"}}, 5.0));
+
+    EXPECT_FALSE(result.HasReply());
+    EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+    EXPECT_NE(result.error.find("curl 7"), std::string::npos) << result.error;
+}
+
+TEST_F(HttpCurlClient, ServerSilentPastTheTimeOutIsWordedUnknownError)
+{
+    ASSERT_TRUE(m_Started);
+
+    const HttpResult result = PumpUntilDone(m_Client, m_Client.Post(m_Server.Url("/slow"), {{"a", "1"}}, 1.0));
+
+    EXPECT_FALSE(result.HasReply());
+    EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+    EXPECT_NE(result.error.find("curl 28"), std::string::npos) << result.error;
+}
+
+TEST_F(HttpCurlClient, PlainHttpReachesOnlyLoopbackHosts)
+{
+    const std::string port = std::to_string(ClosedLoopbackPort());
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"Ipv4Loopback", "http://127.0.0.1:" + port + "/", false},
+        {"OtherAddressOf127Block", "http://127.4.5.6:" + port + "/", false},
+        {"LocalhostName", "http://localhost:" + port + "/", false},
+        {"LocalhostCapitals", "HTTP://LocalHost:" + port + "/", false},
+        {"Ipv6Loopback", "http://[::1]:" + port + "/", false},
+        {"DocumentationAddress", "http://192.0.2.1:" + port + "/", true},
+        {"PublicName", "http://example.com/", true},
+        {"LoopbackAsUserName", "http://127.0.0.1@example.com/", true},
+        {"LocalhostAsSubdomain", "http://localhost.example.com/", true},
+        {"JustOutside127Block", "http://128.0.0.1/", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        const engine::HttpTransfer transfer = m_Client.Post(c.url, {{"token", "secret"}}, 30.0);
+        if (c.refused)
+        {
+            m_Client.Pump();
+            ASSERT_TRUE(transfer.IsDone()) << "a refused request must end at the next frame, without connecting";
+        }
+        const HttpResult result = PumpUntilDone(m_Client, transfer);
+
+        EXPECT_FALSE(result.HasReply());
+        EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+        EXPECT_EQ(result.error.find("plain http refused") != std::string::npos, c.refused) << result.error;
+        EXPECT_EQ(m_Log.ContainsWarning("refused plain http"), c.refused);
+        EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Warning, "secret"));
+    }
+}
+
+TEST_F(HttpCurlClient, CancelledRequestEndsAtOnceAndOthersGoOn)
+{
+    ASSERT_TRUE(m_Started);
+    const engine::HttpTransfer slow = m_Client.Post(m_Server.Url("/slow"), {{"a", "1"}}, 30.0);
+    const engine::HttpTransfer other = m_Client.Post(m_Server.Url("/form"), {{"b", "2"}}, 30.0);
+    m_Client.Pump();
+
+    m_Client.Cancel(slow.Id());
+
+    ASSERT_TRUE(slow.IsDone());
+    EXPECT_TRUE(slow.Result().Result().cancelled);
+    EXPECT_FALSE(slow.Result().Result().HasReply());
+    const HttpResult result = PumpUntilDone(m_Client, other);
+    EXPECT_TRUE(result.HasReply()) << result.error;
+    m_Client.Cancel(other.Id()); // finished already: nothing changes
+    EXPECT_FALSE(other.Result().Result().cancelled);
+}
+
+TEST(HttpCurlClientLifetime, DestroyingTheClientCancelsWhatIsRunning)
+{
+    Gate gate;
+    tests::HttpTestServer server;
+    server.Routes().Post("/slow", [&gate](const httplib::Request&, httplib::Response& response) {
+        gate.Wait();
+        response.set_content("late", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
+    engine::HttpTransfer transfer;
+    {
+        engine::CurlHttpClient client("");
+        transfer = client.Post(server.Url("/slow"), {{"a", "1"}}, 30.0);
+        client.Pump();
+    }
+    gate.Open();
+
+    ASSERT_TRUE(transfer.IsDone()) << "a request outlived its client without an end";
+    EXPECT_TRUE(transfer.Result().Result().cancelled);
+}
+
+TEST(HttpCurlClientProxy, ProxyThatHangsUpIsWordedUnknownError)
+{
+    HangUpListener proxy;
+    ASSERT_GT(proxy.Port(), 0);
+    const tests::HttpTestCertificate pinned("zentu-test-server");
+    const std::string address = "127.0.0.1:" + std::to_string(proxy.Port());
+    struct Case
+    {
+        const char* name;
+        std::string proxyUrl;
+    };
+    const std::vector<Case> cases{
+        {"Socks5", "socks5h://" + address},
+        {"Socks4", "socks4a://" + address},
+        {"Http", "http://" + address},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const HttpsProxyFromEnvironment environment(c.proxyUrl);
+        engine::CurlHttpClient client(pinned.CertificatePem());
+
+        const HttpResult result =
+            PumpUntilDone(client, client.Post("https://game.example/0-1-0/login", {{"a", "1"}}, 5.0));
+
+        EXPECT_FALSE(result.HasReply());
+        EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+    }
+}
+
+// An https server whose self-signed certificate names no host of ours: only the pin can make it trusted.
+class HttpCurlClientTls : public ::testing::Test
+{
+protected:
+    HttpCurlClientTls()
+    {
+        m_Server.Routes().Post("/form", [this](const httplib::Request& request, httplib::Response& response) {
+            m_Seen.Add(request);
+            response.set_content("secure", "text/plain");
+        });
+        m_Started = m_Server.Start();
+    }
+
+    HttpResult PostWithPin(const std::string& pin)
+    {
+        engine::CurlHttpClient client(pin);
+        return PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"token", "secret"}}, 5.0));
+    }
+
+    tests::CapturedLog m_Log;
+    tests::HttpTestCertificate m_Certificate{"zentu-test-server"};
+    tests::HttpTestCertificate m_OtherCertificate{"zentu-test-server"};
+    Seen m_Seen;
+    tests::HttpTestServer m_Server{m_Certificate};
+    bool m_Started = false;
+};
+
+TEST_F(HttpCurlClientTls, PinnedSelfSignedCertificateIsTrusted)
+{
+    ASSERT_TRUE(m_Started);
+
+    const HttpResult result = PostWithPin(m_Certificate.CertificatePem());
+
+    ASSERT_TRUE(result.HasReply()) << result.error;
+    EXPECT_EQ(result.reply->body, "secure");
+    EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: True"));
+    EXPECT_FALSE(m_Log.ContainsWarning("Certificate is valid: False"));
+}
+
+TEST_F(HttpCurlClientTls, OtherCertificateIsRefusedBeforeTheRequestIsSent)
+{
+    ASSERT_TRUE(m_Started);
+
+    const HttpResult result = PostWithPin(m_OtherCertificate.CertificatePem());
+
+    EXPECT_FALSE(result.HasReply());
+    EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+    EXPECT_TRUE(m_Log.ContainsWarning("Certificate is valid: False"));
+    EXPECT_TRUE(m_Seen.Requests().empty()) << "the request reached a server that is not the pinned one";
+}
+
+TEST_F(HttpCurlClientTls, UnusablePinRefusesEveryHttpsRequestAndIsLoggedOnce)
+{
+    ASSERT_TRUE(m_Started);
+    const std::vector<std::pair<const char*, std::string>> pins{
+        {"Empty", ""},
+        {"Garbage", "not a certificate"},
+        {"TruncatedPem", m_Certificate.CertificatePem().substr(0, 80)},
+    };
+    for (const auto& [name, pin] : pins)
+    {
+        SCOPED_TRACE(name);
+        m_Log.Clear();
+        engine::CurlHttpClient client(pin);
+        const HttpResult first = PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0));
+        const HttpResult second = PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0));
+
+        EXPECT_FALSE(first.HasReply());
+        EXPECT_TRUE(SaysUnknownError(first)) << first.error;
+        EXPECT_EQ(second.error, first.error);
+        EXPECT_EQ(m_Log.Messages(engine::LogLevel::Error).size(), 1u) << "the unusable pin is logged once";
+    }
+    EXPECT_TRUE(m_Seen.Requests().empty()) << "a request went out without a usable pin";
+}
+
+} // namespace
