@@ -21,7 +21,7 @@ std::optional<nlohmann::ordered_json> ReadJsonFile(const std::filesystem::path& 
     {
         return nlohmann::ordered_json::parse(text.str());
     }
-    catch (const nlohmann::json::parse_error& e)
+    catch (const nlohmann::json::exception& e) // also a number too large for a double
     {
         error = path.string() + ": not valid JSON (" + e.what() + ")";
         return std::nullopt;

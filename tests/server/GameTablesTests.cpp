@@ -2,7 +2,7 @@
 #include "server/Sheet.h"
 
 #include "tests/server/fixtures/GameServiceFixture.h"
-#include "tests/server/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,7 @@ TEST_F(GameContentTest, BrokenContentIsRefusedNamingFileRowAndColumn)
          "Rewards.json: \"lossPlayerXP\" is not a reward constant"},
         {"BadNewAccount", "Server/NewAccount.json", "{\"wallet\": {\"soft\": \"lots\"}}",
          "NewAccount.json: playerData.wallet.soft: must be an integer"},
+        {"NumberBeyondADouble", "Server/Rewards.json", "{\"winPlayerXP\": 1e999}", "Rewards.json: not valid JSON"},
     };
     for (const Case& c : cases)
     {
