@@ -2,16 +2,28 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
+#include "engine/content/AppSettings.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneFileLoader.h"
+#include "engine/content/TemplateLoader.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/loop/SdlBackend.h"
 #include "engine/object/World.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/CurlHttpClient.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/ScreenSleep.h"
+#include "engine/platform/SystemDeviceInfo.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace zentu
 {
@@ -47,16 +59,32 @@ void WarnAboutUnusedOptions(const CommandLineOptions& options)
     const auto warn = [](const char* option) { ENGINE_LOG_WARNING(option, " has no effect in this build yet"); };
     if (options.serverUrl)
         warn("--server");
-    if (options.dataDir)
-        warn("--data-dir");
-    if (options.contentDir)
-        warn("--content");
-    if (options.settingsFile)
-        warn("--settings");
     if (options.autoplay)
         warn("--autoplay");
     if (options.screenshotFile)
         warn("--screenshot");
+}
+
+std::filesystem::path ContentRoot(const CommandLineOptions& options)
+{
+    if (options.contentDir)
+        return *options.contentDir;
+    return ZENTU_DEFAULT_CONTENT_DIR;
+}
+
+// The settings file: --settings, or the one under the content root. None (an error logged) when it cannot be used.
+std::optional<engine::AppSettings> ReadSettings(const CommandLineOptions& options,
+                                                const std::filesystem::path& contentRoot)
+{
+    const std::filesystem::path file =
+        options.settingsFile ? std::filesystem::path(*options.settingsFile) : contentRoot / engine::AppSettingsPath;
+    engine::AppSettingsReadResult read = engine::ReadAppSettings(file);
+    if (!read.settings)
+    {
+        ENGINE_LOG_ERROR("The settings cannot be used: ", read.error);
+        return std::nullopt;
+    }
+    return std::move(read.settings);
 }
 
 } // namespace
@@ -86,6 +114,25 @@ int Application::Run()
     std::signal(SIGTERM, OnStopSignal);
     WarnAboutUnusedOptions(m_Options);
 
+    const std::filesystem::path contentRoot = ContentRoot(m_Options);
+    std::error_code error;
+    if (!std::filesystem::is_directory(contentRoot, error))
+    {
+        ENGINE_LOG_ERROR("The content folder '", contentRoot.string(), "' does not exist");
+        return 1;
+    }
+    const std::optional<engine::AppSettings> settings = ReadSettings(m_Options, contentRoot);
+    if (!settings)
+        return 1;
+    const std::optional<engine::DataFolder> dataFolder =
+        m_Options.dataDir ? std::optional<engine::DataFolder>(engine::DataFolder(*m_Options.dataDir))
+                          : engine::DataFolder::FromEnvironment();
+    if (!dataFolder)
+        return 1;
+    ENGINE_LOG("Data folder: ", dataFolder->Root().string());
+    engine::Resources resources(contentRoot);
+    ENGINE_LOG("Content: ", resources.Names().size(), " assets under ", contentRoot.string());
+
     bool headless = m_Options.headless;
     if (!headless && !engine::SdlBackend::DisplayAvailable())
     {
@@ -93,6 +140,9 @@ int Application::Run()
         headless = true;
     }
 
+    engine::SystemDeviceInfo device;
+    engine::ScreenSleep screenSleep;
+    engine::ApplicationEvents applicationEvents;
     std::unique_ptr<engine::IBackend> backend;
     if (headless)
     {
@@ -104,25 +154,37 @@ int Application::Run()
         auto window = std::make_unique<engine::SdlBackend>();
         if (!window->IsOpen())
             return 1;
+        window->AttachPlatform(&device, &screenSleep);
         backend = std::move(window);
     }
 
+    // The components that scene and template files may name; the game's layers add theirs as they arrive. It
+    // outlives the world, whose last callbacks may still load a template.
+    engine::ComponentRegistry components;
     engine::World world;
+    engine::RegisterTemplateType(resources, world.Scenes(), components);
+    engine::RegisterContentScenes(world.Scenes(), resources, components);
     world.Scenes().Register(CoreSceneName, [](engine::Scene&) {});
     if (world.Scenes().LoadNow(CoreSceneName) == nullptr)
         return 1;
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");
 
+    engine::CurlHttpClient http(settings->pinnedCertificatePem);
+
     engine::MainLoop loop(*backend, world);
-    loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop] {
+    loop.SetApplicationEvents(&applicationEvents);
+    loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop, &http] {
         if (g_StopRequested.load())
             loop.RequestQuit();
+        http.Pump();
     });
     loop.Run(m_Options.frames.value_or(0), m_Options.seconds.value_or(0.0));
 
     const auto& time = world.GetTime();
     ENGINE_LOG("Run ended after ", time.FrameCount(), " frames, ", time.UnscaledTime(), " s");
+    applicationEvents.NotifyQuitting();
     world.Shutdown();
+    http.CancelAll();
     return 0;
 }
 

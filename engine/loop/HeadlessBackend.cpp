@@ -1,5 +1,7 @@
 #include "engine/loop/HeadlessBackend.h"
 
+#include <utility>
+
 #include "engine/time/Time.h"
 
 #include <chrono>
@@ -33,6 +35,8 @@ void HeadlessBackend::PollEvents(BackendEvents& events)
 {
     if (m_QuitRequested)
         events.quitRequested = true;
+    events.paused = std::exchange(m_PauseRequested, false);
+    events.resumed = std::exchange(m_ResumeRequested, false);
 }
 
 void HeadlessBackend::Present()

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] double FrameDelta() const { return m_FrameDelta; }
     // The next poll reports a quit request.
     void RequestQuit() { m_QuitRequested = true; }
+    // The next poll reports the application going to the background (true) or coming back (false).
+    void RequestPause(bool paused) { (paused ? m_PauseRequested : m_ResumeRequested) = true; }
 
     void BeginFrame() override;
     void PollEvents(BackendEvents& events) override;
@@ -39,6 +41,8 @@ private:
     double m_FrameDelta;
     double m_LastFrameEnd = 0.0;
     bool m_QuitRequested = false;
+    bool m_PauseRequested = false;
+    bool m_ResumeRequested = false;
 };
 
 } // namespace engine

@@ -10,6 +10,10 @@ class Time;
 struct BackendEvents
 {
     bool quitRequested = false;
+    // The application went to the background (minimised, hidden) or came back from it. Both mean: paused, then
+    // back again within the frame.
+    bool paused = false;
+    bool resumed = false;
 };
 
 /// The platform under the main loop: its clock, its events, its window. The headless backend has a manual

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/loop/IBackend.h"
 #include "engine/object/World.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Clock.h"
 
@@ -82,6 +83,13 @@ void MainLoop::RunFrame()
     m_Backend->PollEvents(events);
     if (events.quitRequested)
         m_QuitRequested = true;
+    if (m_ApplicationEvents != nullptr)
+    {
+        if (events.paused)
+            m_ApplicationEvents->NotifyPaused();
+        if (events.resumed)
+            m_ApplicationEvents->NotifyResumed();
+    }
 
     Time& time = m_World->GetTime();
     const double now = m_Backend->Clock().SteadySeconds();

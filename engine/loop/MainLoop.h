@@ -10,6 +10,7 @@
 namespace engine
 {
 
+class ApplicationEvents;
 class IBackend;
 class World;
 
@@ -30,6 +31,9 @@ public:
     void Run(std::int64_t maxFrames = 0, double maxUnscaledSeconds = 0.0);
 
     void RequestQuit() { m_QuitRequested = true; }
+
+    // Where the backend's pause and resume reports go, from the next frame on; null for nowhere. Not owned.
+    void SetApplicationEvents(ApplicationEvents* events) { m_ApplicationEvents = events; }
     [[nodiscard]] bool QuitRequested() const { return m_QuitRequested; }
 
 private:
@@ -51,6 +55,7 @@ private:
     HookId m_NextHookId = 1;
     double m_StartSeconds;
     double m_LastFrameSeconds;
+    ApplicationEvents* m_ApplicationEvents = nullptr;
     bool m_QuitRequested = false;
 };
 

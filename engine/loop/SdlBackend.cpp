@@ -1,12 +1,15 @@
 #include "engine/loop/SdlBackend.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/ScreenSleep.h"
+#include "engine/platform/SystemDeviceInfo.h"
 #include "engine/time/Time.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace engine
 {
@@ -74,13 +77,87 @@ bool SdlBackend::DisplayAvailable()
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+void SdlBackend::AttachPlatform(SystemDeviceInfo* device, const ScreenSleep* screenSleep)
+{
+    m_Device = device;
+    m_ScreenSleep = screenSleep;
+    if (m_Device == nullptr || !IsOpen())
+        return;
+    ReportDisplay();
+    GraphicsInfo graphics;
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        graphics.gpuName = renderer;
+    if (const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+        graphics.glVersion = version;
+    m_Device->SetGraphics(std::move(graphics));
+}
+
+void SdlBackend::ReportDisplay()
+{
+    if (m_Device == nullptr || !IsOpen())
+        return;
+    DisplayInfo display;
+    const int index = SDL_GetWindowDisplayIndex(m_Native->window);
+    SDL_DisplayMode mode{};
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0)
+    {
+        display.width = mode.w;
+        display.height = mode.h;
+        if (mode.refresh_rate > 0)
+            display.refreshRateHz = mode.refresh_rate;
+    }
+    float diagonalDpi = 0.0f;
+    if (index >= 0 && SDL_GetDisplayDPI(index, &diagonalDpi, nullptr, nullptr) == 0)
+        display.dpi = diagonalDpi; // 0 or less stays "unknown" for the device facts' fallback
+    SDL_GetWindowSize(m_Native->window, &display.windowWidth, &display.windowHeight);
+    m_Device->SetDisplay(display);
+}
+
+void SdlBackend::BeginFrame()
+{
+    const bool block = m_ScreenSleep != nullptr && m_ScreenSleep->Mode() == ScreenSleepMode::Never;
+    if (block == m_ScreenSaverBlocked)
+        return;
+    if (block)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+    m_ScreenSaverBlocked = block;
+}
+
 void SdlBackend::PollEvents(BackendEvents& events)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
-        if (event.type == SDL_QUIT)
+        switch (event.type)
+        {
+        case SDL_QUIT:
             events.quitRequested = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            // A pause after a resume in the same poll leaves the application paused: the resume is dropped.
+            events.paused = true;
+            events.resumed = false;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            events.resumed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
+            {
+                events.paused = true;
+                events.resumed = false;
+            }
+            else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+                events.resumed = true;
+            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                ReportDisplay();
+            break;
+        default:
+            break;
+        }
     }
 }
 

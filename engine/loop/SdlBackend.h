@@ -9,6 +9,9 @@
 namespace engine
 {
 
+class ScreenSleep;
+class SystemDeviceInfo;
+
 struct WindowSettings
 {
     std::string title = "Zentu";
@@ -32,6 +35,7 @@ public:
     [[nodiscard]] IClock& Clock() override { return m_Clock; }
     [[nodiscard]] bool HasWindow() const override { return true; }
 
+    void BeginFrame() override;
     void PollEvents(BackendEvents& events) override;
     void Present() override;
     void EndFrame(const Time& time) override;
@@ -39,12 +43,21 @@ public:
     // True when a display is there to open a window on.
     [[nodiscard]] static bool DisplayAvailable();
 
+    // The device facts it keeps up to date (the screen now and on every change, the GL device once) and the
+    // screen-sleep wish it follows every frame. Not owned; both must outlive the backend or be detached with null.
+    void AttachPlatform(SystemDeviceInfo* device, const ScreenSleep* screenSleep);
+
 private:
     struct Native;
+
+    void ReportDisplay();
 
     SystemClock m_Clock;
     std::unique_ptr<Native> m_Native;
     double m_LastFrameEnd = 0.0;
+    SystemDeviceInfo* m_Device = nullptr;
+    const ScreenSleep* m_ScreenSleep = nullptr;
+    bool m_ScreenSaverBlocked = false;
 };
 
 } // namespace engine

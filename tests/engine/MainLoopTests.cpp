@@ -1,6 +1,7 @@
 #include "engine/loop/MainLoop.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
+#include "engine/platform/ApplicationEvents.h"
 #include "engine/time/Time.h"
 
 #include "tests/support/CapturedLog.h"
@@ -224,3 +225,27 @@ TEST(MainLoop, HooksAddedOrRemovedWhileTheirPhaseRunsTakeEffectFromTheNextFrame)
 }
 
 } // namespace
+
+TEST(MainLoop, ThePlatformsPauseAndResumeReachTheApplicationEventsOncePerChange)
+{
+    tests::TestScene scene;
+    engine::ApplicationEvents events;
+    scene.Loop().SetApplicationEvents(&events);
+    std::vector<std::string> heard;
+    const auto pausedId = events.OnPaused().Add([&heard] { heard.emplace_back("paused"); });
+    const auto resumedId = events.OnResumed().Add([&heard] { heard.emplace_back("resumed"); });
+
+    scene.Backend().RequestPause(true);
+    scene.Step();
+    EXPECT_TRUE(events.IsPaused());
+    scene.Backend().RequestPause(true); // reported twice: still one change
+    scene.Step();
+    scene.Backend().RequestPause(false);
+    scene.Step();
+    scene.Step();
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"paused", "resumed"}));
+    EXPECT_FALSE(events.IsPaused());
+    events.OnPaused().Remove(pausedId);
+    events.OnResumed().Remove(resumedId);
+}
