@@ -290,6 +290,35 @@ bool DataFolder::WriteAtomically(std::string_view name, std::string_view content
     return true;
 }
 
+std::size_t DataFolder::RemoveLeftoverTemporaries(std::string_view name) const
+{
+    const auto target = Resolve(name, "clean up beside");
+    if (!target)
+        return 0;
+    const std::string prefix = "." + target->filename().string() + ".tmp-";
+    const auto oldest = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(target->parent_path(), error))
+    {
+        const std::string entryName = entry.path().filename().string();
+        // mkostemp's six characters follow the prefix.
+        if (entryName.size() != prefix.size() + 6 || !entryName.starts_with(prefix))
+            continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError) || entry.last_write_time(entryError) > oldest || entryError)
+            continue;
+        if (std::filesystem::remove(entry.path(), entryError))
+            ++removed;
+    }
+    if (removed > 0)
+    {
+        ENGINE_LOG("Data folder: removed ", removed, " temporary file(s) an earlier run left beside \"",
+                   Printable(target->string()), "\"");
+    }
+    return removed;
+}
+
 bool DataFolder::CreateFolder(std::string_view name) const
 {
     const auto path = Resolve(name, "create the folder");

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] bool WriteAtomically(std::string_view name, std::string_view content,
                                        std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                                      std::filesystem::perms::owner_write) const;
+    // Removes the temporary files a run that died inside WriteAtomically left beside the target (they may hold a
+    // whole record), and gives how many went. Only those older than a minute: a younger one may belong to a write
+    // of another process that is still under way.
+    std::size_t RemoveLeftoverTemporaries(std::string_view name) const;
     // Creates the sub-folder and any missing parent of it inside the data folder, mode 0700. True when it exists as
     // a folder afterwards.
     [[nodiscard]] bool CreateFolder(std::string_view name) const;

@@ -69,6 +69,8 @@ FileCredentialStore::FileCredentialStore(const DataFolder& folder, std::string_v
     : m_Folder(folder)
     , m_FileName(fileName)
 {
+    // A run that died while replacing the record may have left a copy of it beside the file.
+    (void)m_Folder.RemoveLeftoverTemporaries(m_FileName);
     Load();
 }
 

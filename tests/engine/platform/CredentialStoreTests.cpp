@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -66,6 +68,28 @@ TEST_F(FileCredentialStoreTest, TextsSurviveReopeningInAPrivateJsonRecord)
     EXPECT_EQ(reopened.Get("PlayerLoginData"), Secret);
     EXPECT_EQ(reopened.Get("Doomed"), std::nullopt);
     EXPECT_FALSE(m_Log.HasProblems());
+    ExpectNoLineContains(m_Log, Secret);
+}
+
+TEST_F(FileCredentialStoreTest, CopiesLeftByARunThatDiedMidWriteGoWhenTheStoreOpensUnlessTheyAreFresh)
+{
+    {
+        FileCredentialStore store(m_Folder);
+        ASSERT_TRUE(store.Set("PlayerLoginData", Secret));
+    }
+    m_Scratch.WriteFile("zentu/.credentials.json.tmp-Ab3xQ9", std::string("{\"PlayerLoginData\": \"") + Secret + "\"}");
+    m_Scratch.WriteFile("zentu/.credentials.json.tmp-Zz0fresh", "not ours: the wrong length");
+    m_Scratch.WriteFile("zentu/.credentials.json.tmp-Kq7Lm2", "another process may be writing this one");
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(m_Scratch.Path() / "zentu/.credentials.json.tmp-Ab3xQ9", longAgo);
+    std::filesystem::last_write_time(m_Scratch.Path() / "zentu/.credentials.json.tmp-Zz0fresh", longAgo);
+
+    const FileCredentialStore reopened(m_Folder);
+
+    EXPECT_EQ(reopened.Get("PlayerLoginData"), Secret);
+    EXPECT_EQ(m_Scratch.Names(),
+              (std::vector<std::string>{"zentu", "zentu/.credentials.json.tmp-Kq7Lm2",
+                                        "zentu/.credentials.json.tmp-Zz0fresh", "zentu/credentials.json"}));
     ExpectNoLineContains(m_Log, Secret);
 }
 
