@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -317,6 +318,38 @@ std::size_t DataFolder::RemoveLeftoverTemporaries(std::string_view name) const
                    Printable(target->string()), "\"");
     }
     return removed;
+}
+
+std::vector<std::string> DataFolder::ListFiles(std::string_view folder) const
+{
+    std::vector<std::string> names;
+    const auto path = Resolve(folder, "list");
+    if (!path)
+        return names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(*path, error);
+    if (error)
+    {
+        if (error != std::errc::no_such_file_or_directory)
+            ENGINE_LOG_ERROR("Data folder: could not list \"", Printable(path->string()), "\": ", error.message());
+        return names;
+    }
+    for (; it != std::filesystem::directory_iterator(); it.increment(error))
+    {
+        const std::string fileName = it->path().filename().string();
+        std::error_code entryError;
+        if (fileName.starts_with('.') || !it->is_regular_file(entryError))
+            continue;
+        names.push_back(Concat(folder, "/", fileName));
+    }
+    if (error)
+    {
+        ENGINE_LOG_ERROR("Data folder: could not list \"", Printable(path->string()), "\" in full: ", error.message());
+        names.clear();
+        return names;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool DataFolder::CreateFolder(std::string_view name) const

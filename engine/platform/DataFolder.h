@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine
 {
@@ -49,6 +50,10 @@ public:
     [[nodiscard]] bool Exists(std::string_view name) const;
     // The whole file; none when it is missing (quietly) or cannot be read (logged).
     [[nodiscard]] std::optional<std::string> ReadAll(std::string_view name) const;
+    // The names ("Configurations/x.cfg") of the files directly inside the sub-folder, sorted; hidden files (such as
+    // WriteAtomically's temporaries) and folders are left out. Empty when the folder is missing (quietly) or cannot
+    // be read (logged). For files whose names cannot be worked out again, such as those named with a lost key.
+    [[nodiscard]] std::vector<std::string> ListFiles(std::string_view folder) const;
     // The full path of a name, after the name check and after the data folder was created; none when either failed.
     [[nodiscard]] std::optional<std::filesystem::path> PathFor(std::string_view name) const;
 

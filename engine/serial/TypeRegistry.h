@@ -25,6 +25,17 @@ namespace engine
 /// An entry is a JSON object that names its class in the type key and holds its fields beside it:
 ///     {"type": "UseNanoBotAction", "nanobotId": "n1"}
 /// Registries are built once at start-up (a function-local static) and only read afterwards.
+
+// How a stored type name is compared with the registered ones.
+enum class TypeNameMatch
+{
+    Whole,
+    // Only the part before the first ',' counts, for names written with a qualifier after the class
+    // ("Zentu.SpawnPointConfig, Zentu"): another qualifier still names the same class, any other class part is
+    // refused. Names are written as registered.
+    ClassPart,
+};
+
 template <typename Base>
 class TypeRegistry final
 {
@@ -32,9 +43,10 @@ class TypeRegistry final
 
 public:
     // label names the registry in messages ("server actions"); typeKey is the member naming an entry's class.
-    explicit TypeRegistry(std::string label, std::string typeKey = "type")
+    explicit TypeRegistry(std::string label, std::string typeKey = "type", TypeNameMatch match = TypeNameMatch::Whole)
         : m_Label(std::move(label))
         , m_TypeKey(std::move(typeKey))
+        , m_Match(match)
     {
     }
 
@@ -83,11 +95,13 @@ private:
     };
 
     [[nodiscard]] const Registration* FindByName(std::string_view name) const;
+    [[nodiscard]] std::string_view Compared(std::string_view name) const;
     [[nodiscard]] const Registration* FindByType(const std::type_index& type) const;
     void ReportUnregistered(const Base& instance) const;
 
     std::string m_Label;
     std::string m_TypeKey;
+    TypeNameMatch m_Match;
     std::vector<Registration> m_Registrations;
 };
 
@@ -152,7 +166,7 @@ requires std::derived_from<Derived, Base> && std::default_initializable<Derived>
 void TypeRegistry<Base>::Register(std::string name)
 {
     const std::type_index type(typeid(Derived));
-    if (!ENGINE_ASSERT(!name.empty() && FindByName(name) == nullptr && FindByType(type) == nullptr,
+    if (!ENGINE_ASSERT(!Compared(name).empty() && FindByName(name) == nullptr && FindByType(type) == nullptr,
                        "each registered class has one unique, non-empty name"))
         return;
     if (!ENGINE_ASSERT(!FieldsOf<Derived>().Has(m_TypeKey), "a registered class has no field named as the type key"))
@@ -177,12 +191,19 @@ void TypeRegistry<Base>::Register(std::string name)
 template <typename Base>
 auto TypeRegistry<Base>::FindByName(std::string_view name) const -> const Registration*
 {
+    const std::string_view wanted = Compared(name);
     for (const auto& registration : m_Registrations)
     {
-        if (registration.name == name)
+        if (Compared(registration.name) == wanted)
             return &registration;
     }
     return nullptr;
+}
+
+template <typename Base>
+std::string_view TypeRegistry<Base>::Compared(std::string_view name) const
+{
+    return m_Match == TypeNameMatch::ClassPart ? name.substr(0, name.find(',')) : name;
 }
 
 template <typename Base>

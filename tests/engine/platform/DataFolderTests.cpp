@@ -152,6 +152,28 @@ TEST_F(DataFolderTest, NamesThatWouldLeaveTheFolderAreRefusedByEveryHelper)
     EXPECT_EQ(m_Scratch.Names(), (std::vector<std::string>{"outside.txt", "zentu", "zentu/inside.txt"}));
 }
 
+TEST_F(DataFolderTest, ListingASubFolderGivesItsFilesByNameWithoutTemporariesOrFolders)
+{
+    ASSERT_TRUE(m_Folder.CreateFolder("Configurations/nested"));
+    ASSERT_TRUE(m_Folder.WriteAtomically("Configurations/b.cfg", "2"));
+    ASSERT_TRUE(m_Folder.WriteAtomically("Configurations/a.cfg", "1"));
+    ASSERT_TRUE(m_Folder.WriteAtomically("Configurations/nested/c.cfg", "3"));
+    m_Scratch.WriteFile("zentu/Configurations/.a.cfg.tmp-Xy12Ab", "torn");
+    tests::CapturedLog log;
+
+    const std::vector<std::string> listed = m_Folder.ListFiles("Configurations");
+    const std::vector<std::string> missing = m_Folder.ListFiles("Nothing");
+    const std::vector<std::string> refused = m_Folder.ListFiles("../zentu/Configurations");
+
+    EXPECT_EQ(listed, (std::vector<std::string>{"Configurations/a.cfg", "Configurations/b.cfg"}));
+    for (const std::string& name : listed)
+        EXPECT_TRUE(m_Folder.DeleteFile(name)) << name << " is a name the other helpers take";
+    EXPECT_TRUE(m_Folder.ListFiles("Configurations").empty());
+    EXPECT_TRUE(missing.empty());
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(log.Messages(engine::LogLevel::Error).size(), 1u) << "only the refused name is an error";
+}
+
 TEST_F(DataFolderTest, OrdinaryNamesWithDotsAreAccepted)
 {
     for (const std::string name : {"a", "Configurations/abc.cfg", "..a", "a..b", ".hidden", "a/b.c/d"})

@@ -192,4 +192,35 @@ TEST(TypeRegistry, AnotherTypeKeyNamesTheClassInThatMember)
     EXPECT_TRUE(log.Messages(engine::LogLevel::Warning).empty());
 }
 
+TEST(TypeRegistry, ClassPartMatchingTakesAnyQualifierButOnlyTheRegisteredClass)
+{
+    engine::TypeRegistry<QueuedAction> registry("spawn point configurations", "$type",
+                                                engine::TypeNameMatch::ClassPart);
+    registry.Register<UseNanoBot>("Zentu.SpawnPointConfig, Zentu");
+    UseNanoBot nanobot;
+    nanobot.nanobotId = "n3";
+    tests::CapturedLog log;
+    engine::FieldReadContext context("Game/MapConfigs/m1", engine::FieldReadMode::Authored);
+
+    const Json written = registry.WriteEntry(nanobot);
+    const auto read = registry.ReadList(Json::parse(R"([
+        {"$type": "Zentu.SpawnPointConfig, Assembly-CSharp", "nanobotId": "a"},
+        {"$type": "Zentu.SpawnPointConfig", "nanobotId": "b"},
+        {"$type": "Zentu.SpawnPointConfigX, Zentu", "nanobotId": "c"},
+        {"$type": "System.Diagnostics.Process, System", "nanobotId": "d"},
+        {"$type": ", Zentu", "nanobotId": "e"}
+    ])"),
+                                        context, "spawnPointsConf");
+
+    EXPECT_EQ(written.dump(), R"({"$type":"Zentu.SpawnPointConfig, Zentu","nanobotId":"n3"})");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(static_cast<const UseNanoBot&>(*read[0]).nanobotId, "a");
+    EXPECT_EQ(static_cast<const UseNanoBot&>(*read[1]).nanobotId, "b");
+    EXPECT_TRUE(registry.Contains("Zentu.SpawnPointConfig, Other"));
+    EXPECT_FALSE(registry.Contains("Zentu.SpawnPointConfigX"));
+    EXPECT_TRUE(log.ContainsWarning("spawnPointsConf[2]: unknown type \"Zentu.SpawnPointConfigX, Zentu\""));
+    EXPECT_TRUE(log.ContainsWarning("spawnPointsConf[3]: unknown type"));
+    EXPECT_TRUE(log.ContainsWarning("spawnPointsConf[4]: unknown type"));
+}
+
 } // namespace
