@@ -2,6 +2,8 @@
 
 #include "server/DecimalText.h"
 
+#include "engine/serial/Sheets.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,16 +14,6 @@
 
 namespace zentu::server
 {
-
-namespace
-{
-
-bool IsBlankRow(const std::vector<std::string>& row)
-{
-    return row.size() == 1 && row.front().empty();
-}
-
-} // namespace
 
 std::optional<Sheet> Sheet::Load(const std::filesystem::path& path, const std::string& sourceName, std::string& error)
 {
@@ -44,68 +36,16 @@ std::optional<Sheet> Sheet::Load(const std::filesystem::path& path, const std::s
 
 std::optional<Sheet> Sheet::Parse(std::string_view text, const std::string& sourceName, std::string& error)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-
-    Sheet sheet;
-    sheet.m_SourceName = sourceName;
-    std::vector<std::string> row;
-    std::string cell;
-    bool quoted = false;
-    bool cellWasQuoted = false;
-    int quoteStartRow = 0;
-
-    const auto endRow = [&] {
-        row.push_back(std::move(cell));
-        cell.clear();
-        cellWasQuoted = false;
-        if (!IsBlankRow(row))
-            sheet.m_Rows.push_back(std::move(row));
-        row.clear();
-    };
-
-    for (std::size_t i = 0; i < text.size(); ++i)
+    // The game reads its shipped tables with the same code, so both sides see the same cells.
+    engine::SheetReadResult read = engine::ParseCsvSheet(text, sourceName);
+    if (!read.rows)
     {
-        const char c = text[i];
-        if (quoted)
-        {
-            if (c != '"')
-                cell += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
-            {
-                cell += '"';
-                ++i;
-            }
-            else
-                quoted = false;
-            continue;
-        }
-        if (c == '"' && cell.empty() && !cellWasQuoted)
-        {
-            quoted = true;
-            cellWasQuoted = true;
-            quoteStartRow = static_cast<int>(sheet.m_Rows.size()) + 1;
-        }
-        else if (c == ',')
-        {
-            row.push_back(std::move(cell));
-            cell.clear();
-            cellWasQuoted = false;
-        }
-        else if (c == '\n')
-            endRow();
-        else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        else
-            cell += c;
-    }
-    if (quoted)
-    {
-        error = sourceName + ": the quoted cell that starts in row " + std::to_string(quoteStartRow) + " never ends";
+        error = std::move(read.error);
         return std::nullopt;
     }
-    if (!cell.empty() || !row.empty() || cellWasQuoted)
-        endRow();
+    Sheet sheet;
+    sheet.m_SourceName = sourceName;
+    sheet.m_Rows = std::move(*read.rows);
 
     if (sheet.m_Rows.empty())
     {

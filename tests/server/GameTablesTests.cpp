@@ -78,7 +78,7 @@ TEST(GameSheet, BrokenSheetsAreRefusedNamingTheRow)
     };
     const Case cases[] = {
         {"RowLongerThanTheHeader", "a,b\nint,int\n1,2,3\n", "row 3 has 3 cells"},
-        {"UnterminatedQuote", "a,b\nint,int\n1,\"open\n2,3\n", "starts in row 3 never ends"},
+        {"UnterminatedQuote", "a,b\nint,int\n1,\"open\n2,3\n", "starts in line 3 never ends"},
         {"Empty", "\n\n", "empty sheet"},
     };
     for (const Case& c : cases)
