@@ -1,5 +1,7 @@
 #include "server/FormCodec.h"
 
+#include "engine/base/Text.h"
+
 #include <algorithm>
 
 namespace zentu::server
@@ -7,17 +9,6 @@ namespace zentu::server
 
 namespace
 {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Decodes one name or value; false at a '%' not followed by two hex digits, with offset set to where it is.
 bool DecodeComponent(std::string_view text, std::size_t start, std::string& into, std::size_t& offset)
@@ -33,8 +24,8 @@ bool DecodeComponent(std::string_view text, std::size_t start, std::string& into
             into += c;
         else
         {
-            const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+            const int high = i + 1 < text.size() ? engine::HexDigitValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? engine::HexDigitValue(text[i + 2]) : -1;
             if (high < 0 || low < 0)
             {
                 offset = start + i;
@@ -121,46 +112,7 @@ std::string FormCodec::Encode(const FormFields& fields)
 
 bool FormCodec::IsUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        // The well-formed sequences: no overlong forms, no surrogates, nothing above U+10FFFF.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
+    return engine::IsValidUtf8(text);
 }
 
 } // namespace zentu::server

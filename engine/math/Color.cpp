@@ -1,5 +1,7 @@
 #include "engine/math/Color.h"
 
+#include "engine/base/Text.h"
+
 #include <array>
 #include <cmath>
 
@@ -22,17 +24,8 @@ std::uint8_t ToByte(float channel)
 
 std::optional<std::uint8_t> ParseHexByte(char high, char low)
 {
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    const int h = digit(high);
-    const int l = digit(low);
+    const int h = HexDigitValue(high);
+    const int l = HexDigitValue(low);
     if (h < 0 || l < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(h * 16 + l);

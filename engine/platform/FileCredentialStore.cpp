@@ -1,6 +1,7 @@
 #include "engine/platform/FileCredentialStore.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,62 +9,6 @@
 
 namespace engine
 {
-
-namespace
-{
-
-// The JSON writer would throw on text that is not UTF-8; checking first keeps that a refused call.
-bool IsUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        std::uint32_t smallest = 0;
-        if ((lead & 0xe0) == 0xc0)
-        {
-            length = 2;
-            codePoint = lead & 0x1fu;
-            smallest = 0x80;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            length = 3;
-            codePoint = lead & 0x0fu;
-            smallest = 0x800;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            length = 4;
-            codePoint = lead & 0x07u;
-            smallest = 0x10000;
-        }
-        else
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 FileCredentialStore::FileCredentialStore(const DataFolder& folder, std::string_view fileName)
     : m_Folder(folder)
@@ -142,12 +87,12 @@ bool FileCredentialStore::Store(Map values, std::string_view key, std::string_vi
 
 bool FileCredentialStore::Set(std::string_view key, std::string_view value)
 {
-    if (!IsUtf8(key))
+    if (!IsValidUtf8(key))
     {
         ENGINE_LOG_ERROR("Credential store: a key that is not UTF-8 text was refused");
         return false;
     }
-    if (!IsUtf8(value))
+    if (!IsValidUtf8(value))
     {
         ENGINE_LOG_ERROR("Credential store: \"", key, "\" not saved: its value is not UTF-8 text");
         return false;
