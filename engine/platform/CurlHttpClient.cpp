@@ -454,7 +454,8 @@ void CurlHttpClient::CancelAll()
 
 void CurlHttpClient::Pump()
 {
-    if (m_ShuttingDown)
+    // Called every frame; most frames have nothing in flight.
+    if (m_ShuttingDown || m_Transfers.empty())
         return;
     std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> finished;
     for (auto it = m_Transfers.begin(); it != m_Transfers.end();)
