@@ -391,6 +391,21 @@ template <MapKey K>
 }
 
 // Lists are built aside and moved in whole: the elements keep their addresses, which deferred references rely on.
+// The last step of reading a list or map: the whole container built aside replaces the target at once (so
+// deferred references into its elements keep their addresses), unless it came out empty where it must not.
+template <typename V, typename Rules>
+bool CommitContainer(V& target, V&& result, const Json& value, FieldReadContext& context, const std::string& key,
+                     const Rules& rules, bool checkEmpty)
+{
+    if (checkEmpty && result.empty())
+    {
+        context.ReportBadValue(key, value, "must not be empty", rules.required);
+        return false;
+    }
+    target = std::move(result);
+    return true;
+}
+
 template <typename V, typename Rules>
 bool ReadList(V& target, const Json& value, FieldReadContext& context, const std::string& key, const Rules& rules,
               bool checkEmpty)
@@ -419,13 +434,7 @@ bool ReadList(V& target, const Json& value, FieldReadContext& context, const std
                 result.pop_back();
         }
     }
-    if (checkEmpty && result.empty())
-    {
-        context.ReportBadValue(key, value, "must not be empty", rules.required);
-        return false;
-    }
-    target = std::move(result);
-    return true;
+    return CommitContainer(target, std::move(result), value, context, key, rules, checkEmpty);
 }
 
 template <typename V, typename Rules>
@@ -469,13 +478,7 @@ bool ReadMap(V& target, const Json& value, FieldReadContext& context, const std:
                 result.erase(slot);
         }
     }
-    if (checkEmpty && result.empty())
-    {
-        context.ReportBadValue(key, value, "must not be empty", rules.required);
-        return false;
-    }
-    target = std::move(result);
-    return true;
+    return CommitContainer(target, std::move(result), value, context, key, rules, checkEmpty);
 }
 
 template <typename V, typename Rules>
