@@ -1,10 +1,11 @@
 #include "engine/di/Container.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/TypeNames.h"
+#include "engine/content/Asset.h"
 #include "engine/di/Injector.h"
 #include "engine/di/ResolveError.h"
 #include "engine/di/detail/CollectComponents.h"
-#include "engine/di/detail/ReadableTypeName.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -42,7 +43,7 @@ void Container::AddBinding(TypeId contract, const std::type_info& contractType, 
     const auto [at, added] = m_Bindings.try_emplace(contract);
     if (!added)
     {
-        ENGINE_LOG_ERROR("'", detail::ReadableTypeName(contractType), "' is already bound in context '", m_Name,
+        ENGINE_LOG_ERROR("'", ReadableTypeName(contractType), "' is already bound in context '", m_Name,
                          "'; the first binding stays");
         return;
     }
@@ -64,6 +65,24 @@ void Container::BindByRuntimeType(Object& instance)
         if (Object* object = life.Get())
             return {nullptr, object, nullptr};
         return {nullptr, nullptr, "the instance bound to it has been destroyed"};
+    };
+}
+
+void Container::BindByRuntimeType(std::shared_ptr<Asset> asset)
+{
+    if (!ENGINE_ASSERT(asset != nullptr, "an asset to bind"))
+        return;
+    const std::string_view typeName = asset->TypeName();
+    const auto [at, added] = m_Bindings.try_emplace(asset->GetTypeId());
+    if (!added)
+    {
+        ENGINE_LOG_ERROR("'", typeName, "' is already bound in context '", m_Name, "'; the first binding stays");
+        return;
+    }
+    at->second.provide = [asset = std::move(asset)](const detail::Requester&) -> detail::Provided {
+        detail::Provided provided;
+        provided.asset = asset.get();
+        return provided;
     };
 }
 
@@ -129,6 +148,7 @@ void Container::InjectEach(const std::vector<Handle<Component>>& components)
             ENGINE_LOG_ERROR("Injection of ", component->TypeName(), " on '", component->Owner().Name(),
                              "' threw something that is not an exception; it is disabled");
         }
+        component->m_InjectionFailed = true;
         component->SetEnabled(false);
     }
 }
@@ -230,34 +250,34 @@ std::string Container::SearchedContexts() const
 
 void Container::ThrowUnbound(const std::type_info& type, const detail::Requester& requester) const
 {
-    throw ResolveError(Concat("Cannot resolve '", detail::ReadableTypeName(type), "' for ", detail::Describe(requester),
+    throw ResolveError(Concat("Cannot resolve '", ReadableTypeName(type), "' for ", detail::Describe(requester),
                               " in context '", m_Name, "': nothing is bound to it in ", SearchedContexts()));
 }
 
 void Container::ThrowGivesNone(const std::type_info& type, const detail::Requester& requester, const Container& home,
                                const char* why) const
 {
-    throw ResolveError(Concat("Cannot resolve '", detail::ReadableTypeName(type), "' for ", detail::Describe(requester),
+    throw ResolveError(Concat("Cannot resolve '", ReadableTypeName(type), "' for ", detail::Describe(requester),
                               " in context '", m_Name, "': its binding in '", home.m_Name, "' gives none (", why, ")"));
 }
 
 void Container::ThrowCircular(const std::type_info& type, const detail::Requester& requester) const
 {
-    throw ResolveError(Concat("Cannot resolve '", detail::ReadableTypeName(type), "' for ", detail::Describe(requester),
+    throw ResolveError(Concat("Cannot resolve '", ReadableTypeName(type), "' for ", detail::Describe(requester),
                               " in context '", m_Name,
                               "': circular dependency, it is needed again while it is being made"));
 }
 
 void Container::ThrowNoFamily(const std::type_info& valueType, const detail::Requester& requester) const
 {
-    throw ResolveError(Concat("Cannot make '", detail::ReadableTypeName(valueType), "' for ",
-                              detail::Describe(requester), " in context '", m_Name,
-                              "': no factory is bound for its family in ", SearchedContexts()));
+    throw ResolveError(Concat("Cannot make '", ReadableTypeName(valueType), "' for ", detail::Describe(requester),
+                              " in context '", m_Name, "': no factory is bound for its family in ",
+                              SearchedContexts()));
 }
 
 void Container::ReportRecipeMismatch(const std::type_info& type) const
 {
-    ENGINE_LOG_ERROR("'", detail::ReadableTypeName(type), "' is bound in context '", m_Name,
+    ENGINE_LOG_ERROR("'", ReadableTypeName(type), "' is bound in context '", m_Name,
                      "' with other constructor parameters already; the first binding's parameters make it");
 }
 

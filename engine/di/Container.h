@@ -3,6 +3,7 @@
 #include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 #include "engine/base/TypeInfo.h"
+#include "engine/base/TypeNames.h"
 #include "engine/di/FactoryFamily.h"
 #include "engine/di/InjectContext.h"
 #include "engine/di/detail/BusyFlag.h"
@@ -10,7 +11,6 @@
 #include "engine/di/detail/FamilyFactory.h"
 #include "engine/di/detail/OwnedSingle.h"
 #include "engine/di/detail/Provided.h"
-#include "engine/di/detail/ReadableTypeName.h"
 #include "engine/di/detail/Requester.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
@@ -31,6 +31,7 @@
 namespace engine
 {
 
+class Asset;
 class Component;
 class Injector;
 class Object;
@@ -63,6 +64,9 @@ public:
     // Binds an engine object (a module, a window, a scene manager) under its run-time concrete type, the one its
     // GetTypeId gives. Not owned; it gives none once it is destroyed.
     void BindByRuntimeType(Object& instance);
+    // Binds a loaded asset (a configuration table) under its run-time concrete type; the context holds it while
+    // the binding lasts.
+    void BindByRuntimeType(std::shared_ptr<Asset> asset);
     // The factory of a factory family (see FactoryFamily): each injection of a Family<T> by value calls it.
     template <template <typename> class Family>
     void BindFamily(std::function<typename FactoryFamily<Family>::Seed(const InjectContext&)> factory);
@@ -179,7 +183,7 @@ void Container::BindFamily(std::function<typename FactoryFamily<Family>::Seed(co
     if (entry)
     {
         ENGINE_LOG_ERROR("Context '", m_Name, "' already has a factory for the family made from '",
-                         detail::ReadableTypeName(typeid(Seed)), "'; the first one stays");
+                         ReadableTypeName(typeid(Seed)), "'; the first one stays");
         return;
     }
     entry = std::make_unique<detail::TypedFamilyFactory<Seed>>(std::move(factory));

@@ -12,6 +12,7 @@
 namespace engine
 {
 
+class Container;
 class GameObject;
 class Injector;
 class Scene;
@@ -60,6 +61,8 @@ public:
     // Destroys this component at the end of the frame; it keeps working until then.
     void Destroy();
     [[nodiscard]] bool IsPendingDestroy() const { return m_PendingDestroy; }
+    // Its injection failed (logged, and it was disabled): it lacks collaborators, so nothing may drive it.
+    [[nodiscard]] bool InjectionFailed() const { return m_InjectionFailed; }
 
     // Starts a routine owned by this component; it runs inside the call up to its first wait. Refused (a warning,
     // a finished handle) while the object is inactive in hierarchy.
@@ -91,6 +94,7 @@ protected:
     Component() = default;
 
 private:
+    friend class Container;
     friend class GameObject;
     friend class World;
 
@@ -108,6 +112,7 @@ private:
     bool m_PendingStart = false;
     bool m_PendingDestroy = false;
     bool m_DestroyedDelivered = false;
+    bool m_InjectionFailed = false;
 };
 
 template <typename T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/content/Asset.h"
 #include "engine/object/Object.h"
 
 #include <type_traits>
@@ -10,12 +11,13 @@ namespace engine::detail
 // What a binding gives for one resolution. exact points to an instance of exactly the bound type (it was
 // converted from a pointer of that type); object is the same instance as an engine object, when it is one, for
 // resolution by run-time type id. A binding under a run-time type id has no exact pointer: resolution casts
-// object instead. When both are null, none says why.
+// object (or asset, for an asset bound so) instead. When all are null, none says why.
 struct Provided
 {
     void* exact = nullptr;
     Object* object = nullptr;
     const char* none = nullptr;
+    Asset* asset = nullptr;
 };
 
 // The instance as an engine object, or null when it is none.
@@ -38,6 +40,11 @@ template <typename T>
         return static_cast<T*>(provided.exact);
     if (provided.object != nullptr)
         return dynamic_cast<T*>(provided.object);
+    if constexpr (std::is_polymorphic_v<T>)
+    {
+        if (provided.asset != nullptr)
+            return dynamic_cast<T*>(provided.asset);
+    }
     return nullptr;
 }
 

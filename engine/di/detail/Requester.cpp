@@ -1,8 +1,8 @@
 #include "engine/di/detail/Requester.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/TypeNames.h"
 #include "engine/di/Container.h"
-#include "engine/di/detail/ReadableTypeName.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 
