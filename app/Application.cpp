@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "core/CoreComponents.h"
+#include "core/CoreProjectInstaller.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
 #include "engine/content/AppSettings.h"
@@ -7,9 +10,13 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFileLoader.h"
 #include "engine/content/TemplateLoader.h"
+#include "engine/di/Binder.h"
+#include "engine/di/Container.h"
+#include "engine/di/SceneContexts.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/loop/SdlBackend.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/CurlHttpClient.h"
@@ -161,10 +168,22 @@ int Application::Run()
     // The components that scene and template files may name; the game's layers add theirs as they arrive. It
     // outlives the world, whose last callbacks may still load a template.
     engine::ComponentRegistry components;
+    zentu::RegisterCoreComponents(components);
     engine::World world;
+    // The project context, parent of the core scene's: what every scene resolves, made before the first scene.
+    engine::Container project("Project");
+    project.Bind<engine::ApplicationEvents>().ToInstance(applicationEvents);
+    engine::SceneContexts contexts(world.Scenes(), project, CoreSceneName);
     engine::RegisterTemplateType(resources, world.Scenes(), components);
     engine::RegisterContentScenes(world.Scenes(), resources, components);
-    world.Scenes().Register(CoreSceneName, [](engine::Scene&) {});
+    engine::GameObject& projectObject = world.Scenes().PersistentScene().CreateObject("ProjectContext");
+    projectObject.AddComponent<CoreProjectInstaller>().Install(project);
+
+    if (!world.Scenes().IsRegistered(CoreSceneName))
+    {
+        ENGINE_LOG_ERROR("The content has no core scene: 'Scenes/", CoreSceneName, ".json' is missing");
+        return 1;
+    }
     if (world.Scenes().LoadNow(CoreSceneName) == nullptr)
         return 1;
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");

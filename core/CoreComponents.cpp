@@ -1,0 +1,27 @@
+#include "core/CoreComponents.h"
+
+#include "core/CoreManager.h"
+#include "core/GameInstaller.h"
+#include "core/GameManagerInstaller.h"
+#include "core/ModuleManager.h"
+#include "core/Scene.h"
+#include "core/SceneInstaller.h"
+#include "core/ZentuCoreGameManager.h"
+
+#include "engine/content/ComponentRegistry.h"
+
+namespace zentu
+{
+
+void RegisterCoreComponents(engine::ComponentRegistry& registry)
+{
+    registry.Register<Scene>();
+    registry.Register<SceneInstaller>();
+    registry.Register<CoreManager>();
+    registry.Register<ModuleManager>();
+    registry.Register<GameManagerInstaller>();
+    registry.Register<GameInstaller>();
+    registry.Register<ZentuCoreGameManager>();
+}
+
+} // namespace zentu

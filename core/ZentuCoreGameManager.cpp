@@ -1,0 +1,15 @@
+#include "core/ZentuCoreGameManager.h"
+
+#include "engine/object/World.h"
+#include "engine/scene/Scene.h"
+
+namespace zentu
+{
+
+void ZentuCoreGameManager::OnCreated()
+{
+    if (engine::Scene* scene = GetScene())
+        scene->GetWorld().GetTime().SetTargetFrameRate(TargetFrameRate);
+}
+
+} // namespace zentu

@@ -1,0 +1,25 @@
+#include "core/ZentuCoreManager.h"
+
+#include "core/EventAggregator.h"
+#include "core/SceneEvents.h"
+
+#include "engine/base/Log.h"
+#include "engine/di/Injector.h"
+
+namespace zentu
+{
+
+void ZentuCoreManager::InjectDependencies(engine::Injector& injector)
+{
+    engine::Component::InjectDependencies(injector);
+    injector.Call(*this, &ZentuCoreManager::Construct);
+}
+
+void ZentuCoreManager::Construct(EventAggregator& coreEventAgregator)
+{
+    m_EventAggregator = &coreEventAgregator;
+    m_SceneInitialized = coreEventAgregator.GetEvent<SceneInitializedEvent>().Subscribe(
+        [](const SceneInitializedEvent& evt) { ENGINE_LOG("Scene initialized '", evt.sceneName, "'"); });
+}
+
+} // namespace zentu

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/ICoreManagerImplementation.h"
+
+#include "engine/async/Subscription.h"
+#include "engine/base/TypeInfo.h"
+#include "engine/object/Component.h"
+
+namespace engine
+{
+class Injector;
+}
+
+namespace zentu
+{
+
+class EventAggregator;
+
+// The game's hook into the core manager, made by the container on the core object. It logs every scene that
+// finishes starting.
+class ZentuCoreManager final : public engine::Component, public ICoreManagerImplementation
+{
+    ENGINE_TYPE(ZentuCoreManager)
+
+public:
+    void InjectDependencies(engine::Injector& injector) override;
+
+    void Init() override {}
+    void DoUpdate() override {}
+
+    [[nodiscard]] EventAggregator* eventAggregator() const { return m_EventAggregator; }
+
+private:
+    void Construct(EventAggregator& coreEventAgregator);
+
+    EventAggregator* m_EventAggregator = nullptr; // lives for the whole run
+    engine::Subscription m_SceneInitialized;
+};
+
+} // namespace zentu

@@ -1,0 +1,44 @@
+#include "tests/core/CoreTestWorld.h"
+
+#include "core/CoreProjectInstaller.h"
+
+#include "engine/di/Binder.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace tests
+{
+
+std::vector<std::string> Journal::Ending(const std::string& suffix) const
+{
+    std::vector<std::string> matching;
+    for (const std::string& line : lines)
+    {
+        if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            matching.push_back(line);
+    }
+    return matching;
+}
+
+CoreTestWorld::CoreTestWorld()
+    : m_Contexts(m_Test.GetWorld().Scenes(), m_Project, CoreSceneName)
+{
+    m_Project.Bind<Journal>().ToInstance(m_Journal);
+    m_Project.Bind<engine::ApplicationEvents>().ToInstance(m_ApplicationEvents);
+    engine::GameObject& projectObject = Scenes().PersistentScene().CreateObject("ProjectContext");
+    projectObject.AddComponent<zentu::CoreProjectInstaller>().Install(m_Project);
+    m_Hub = &m_Project.Resolve<zentu::EventAggregator>();
+}
+
+// The scenes go first, while their contexts still serve their teardown.
+CoreTestWorld::~CoreTestWorld()
+{
+    m_Test.GetWorld().Shutdown();
+}
+
+engine::SceneManager& CoreTestWorld::Scenes()
+{
+    return m_Test.GetWorld().Scenes();
+}
+
+} // namespace tests

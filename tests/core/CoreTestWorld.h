@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/EventAggregator.h"
+
+#include "engine/di/Container.h"
+#include "engine/di/SceneContexts.h"
+#include "engine/platform/ApplicationEvents.h"
+#include "tests/support/TestScene.h"
+
+#include <string>
+#include <vector>
+
+namespace engine
+{
+class GameObject;
+class Scene;
+class SceneManager;
+} // namespace engine
+
+namespace tests
+{
+
+// What the skeleton's test components did, in order: "A.Init", "M1.DoUpdate", ...
+struct Journal
+{
+    std::vector<std::string> lines;
+
+    void Add(std::string line) { lines.push_back(std::move(line)); }
+    // The lines that end with suffix, in order (Ending(".DoUpdate") is one frame pass after another).
+    [[nodiscard]] std::vector<std::string> Ending(const std::string& suffix) const;
+};
+
+// A headless world set up as the game sets itself up: the project context with the core installer (and the
+// journal and the application events bound in it), and a context for every scene built from then on, the core
+// scene's being the parent of the others.
+class CoreTestWorld final
+{
+public:
+    static constexpr const char* CoreSceneName = "zentuCoreScene";
+
+    CoreTestWorld();
+    ~CoreTestWorld();
+    CoreTestWorld(const CoreTestWorld&) = delete;
+    CoreTestWorld& operator=(const CoreTestWorld&) = delete;
+
+    [[nodiscard]] engine::SceneManager& Scenes();
+    [[nodiscard]] zentu::EventAggregator& Hub() { return *m_Hub; }
+    [[nodiscard]] engine::ApplicationEvents& Application() { return m_ApplicationEvents; }
+    [[nodiscard]] engine::Container& Project() { return m_Project; }
+    [[nodiscard]] engine::Container* ContextOf(const engine::Scene& scene) const { return m_Contexts.ContextOf(scene); }
+    [[nodiscard]] Journal& GetJournal() { return m_Journal; }
+    [[nodiscard]] tests::TestScene& Test() { return m_Test; }
+
+    void Step(int frames = 1) { m_Test.Step(frames); }
+
+private:
+    tests::TestScene m_Test{"Boot"};
+    Journal m_Journal;
+    engine::ApplicationEvents m_ApplicationEvents;
+    engine::Container m_Project{"Project"};
+    engine::SceneContexts m_Contexts;
+    zentu::EventAggregator* m_Hub = nullptr;
+};
+
+} // namespace tests
