@@ -6,6 +6,7 @@
 #include "core/SceneEvents.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/async/TaskCanceled.h"
 #include "engine/async/WhenAll.h"
 #include "engine/base/Log.h"
 #include "engine/di/Injector.h"
@@ -120,6 +121,14 @@ engine::Task<void> Scene::InitializeManagers(engine::Handle<Scene> self,
     try
     {
         co_await all;
+    }
+    catch (const engine::TaskCanceled&)
+    {
+        // A manager went before it had started: its scene is unloading, or it was destroyed on its own, which
+        // leaves the scene unstarted as a failure would.
+        if (self.Get() != nullptr)
+            ENGINE_LOG_WARNING("A manager of scene '", sceneName, "' went before it had started");
+        failed = true;
     }
     catch (const std::exception& failure)
     {

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "engine/async/TaskCanceled.h"
 #include "engine/async/detail/PromiseBase.h"
 #include "engine/async/detail/TaskState.h"
+#include "engine/object/Object.h"
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine
@@ -19,10 +25,26 @@ class Task;
 namespace detail
 {
 
+// The promise is handed an object as the coroutine's first argument: the object of a member function, or the
+// first parameter of any other. GCC deduces the object of a member function as a reference type, hence the
+// remove_reference. A pointer conversion, because the first argument may be an incomplete closure type.
+template <typename First>
+concept TaskOwner = (std::is_convertible_v<std::remove_reference_t<First>*, const Object*>);
+
 template <typename T, typename Derived>
 class TaskPromiseBase : public PromiseBase
 {
 public:
+    TaskPromiseBase() = default;
+    explicit TaskPromiseBase(const Object& owner)
+        : m_OwnerTypeName(owner.TypeName())
+        , m_OwnerInstanceId(owner.InstanceId())
+    {
+        Liveness& liveness = *GetLiveness();
+        liveness.owner = owner.LifeToken();
+        liveness.cancel = &Cancel;
+    }
+
     std::suspend_never initial_suspend() noexcept { return {}; }
     // The frame ends here and frees itself; the result lives on in the shared state.
     std::suspend_never final_suspend() noexcept
@@ -39,12 +61,37 @@ public:
 protected:
     std::shared_ptr<TaskState<T>> m_State = std::make_shared<TaskState<T>>();
     std::exception_ptr m_Error;
+
+private:
+    // In place of resuming a frame whose owner has gone: its locals go, then its awaiters learn why.
+    static void Cancel(Liveness& liveness)
+    {
+        const auto frame = std::coroutine_handle<Derived>::from_address(liveness.frame.address());
+        TaskPromiseBase& promise = frame.promise();
+        const std::shared_ptr<TaskState<T>> state = promise.m_State;
+        std::exception_ptr error =
+            std::make_exception_ptr(TaskCanceled(std::string(promise.m_OwnerTypeName), promise.m_OwnerInstanceId));
+        liveness.alive = false;
+        frame.destroy();
+        state->Fail(std::move(error));
+    }
+
+    // Taken at the start: the owner is gone by the time they are needed. Type names are static text.
+    std::string_view m_OwnerTypeName;
+    std::uint64_t m_OwnerInstanceId = 0;
 };
 
 template <typename T>
 class TaskPromise final : public TaskPromiseBase<T, TaskPromise<T>>
 {
 public:
+    TaskPromise() = default;
+    template <TaskOwner Owner, typename... Rest>
+    explicit TaskPromise(Owner& owner, Rest&...)
+        : TaskPromiseBase<T, TaskPromise<T>>(owner)
+    {
+    }
+
     Task<T> get_return_object();
     template <typename U>
     void return_value(U&& value)
@@ -63,6 +110,13 @@ template <>
 class TaskPromise<void> final : public TaskPromiseBase<void, TaskPromise<void>>
 {
 public:
+    TaskPromise() = default;
+    template <TaskOwner Owner, typename... Rest>
+    explicit TaskPromise(Owner& owner, Rest&...)
+        : TaskPromiseBase<void, TaskPromise<void>>(owner)
+    {
+    }
+
     Task<void> get_return_object();
     void return_void() {}
 
@@ -78,6 +132,13 @@ private:
 /// every awaiter gets the same value, or the same failure rethrown. The work goes on whether or not anyone awaits
 /// it. Awaiting a finished task continues at once; awaiting an unfinished one resumes through the main-thread
 /// queue after it ends. A failure that nobody ever awaits is logged when the last handle to it goes.
+///
+/// A member coroutine of an engine Object (a component, say), or one whose first parameter is an Object
+/// reference, is that object's work and is never resumed once the object is destroyed: where it would resume (for
+/// frame, time and condition waits, at the next pass already) its frame is destroyed with its locals and the task
+/// fails with TaskCanceled for its awaiters. If the object goes while the frame runs, it runs on to its next wait.
+/// A cancellation nobody awaits is not logged. A lambda belongs to nobody (its first argument is the closure):
+/// write the work as a member function to have it end with its object.
 template <typename T = void>
 class Task final
 {

@@ -1,9 +1,11 @@
 #include "engine/async/TaskRuntime.h"
 
+#include "engine/async/TaskCanceled.h"
 #include "engine/async/detail/PromiseBase.h"
 #include "engine/async/detail/TaskState.h"
 #include "engine/base/Assert.h"
 #include "engine/base/Log.h"
+#include "engine/object/Object.h"
 #include "engine/time/Time.h"
 
 #include <algorithm>
@@ -36,10 +38,32 @@ void LogFailure(const std::exception_ptr& error, const char* context)
     }
 }
 
+// The end of an owner's work, however far it travelled (a task that awaited it and let it through, a WhenAll).
+bool IsCancellation(const std::exception_ptr& error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const TaskCanceled&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 } // namespace
 
 namespace detail
 {
+
+bool Liveness::OwnerGone() const
+{
+    return owner != nullptr && !owner->alive;
+}
 
 void Resumer::Resume() const
 {
@@ -48,6 +72,11 @@ void Resumer::Resume() const
     Liveness& state = *keep;
     if (!state.alive || state.destroyed || state.running)
         return;
+    if (state.OwnerGone())
+    {
+        state.cancel(state);
+        return;
+    }
     state.running = true;
     state.frame.resume();
     if (state.destroyed)
@@ -74,7 +103,7 @@ PromiseBase::~PromiseBase()
 
 TaskStateBase::~TaskStateBase()
 {
-    if (m_Error != nullptr && !m_Observed)
+    if (m_Error != nullptr && !m_Observed && !IsCancellation(m_Error))
         LogFailure(m_Error, "Unhandled task failure");
 }
 
@@ -280,17 +309,22 @@ void TaskRuntime::RunFrameWaits()
     const std::int64_t frame = m_Time->FrameCount();
     m_FrameScratch.clear();
     m_FrameScratch.swap(m_FrameWaits);
-    // Waits not yet due go back first, so they stay ahead of the ones the resumed frames add.
+    // Waits not yet due go back first, so they stay ahead of the ones the resumed frames add. A frame whose owner
+    // has gone is due at once: it is cancelled now rather than kept with its locals until its count runs out.
+    std::size_t due = 0;
     for (FrameWait& wait : m_FrameScratch)
     {
-        if (wait.dueFrame > frame && wait.resumer.liveness->alive)
+        const detail::Liveness& liveness = *wait.resumer.liveness;
+        if (!liveness.alive)
+            continue;
+        if (wait.dueFrame <= frame || liveness.OwnerGone())
+            m_FrameScratch[due++] = std::move(wait);
+        else
             m_FrameWaits.push_back(std::move(wait));
     }
+    m_FrameScratch.resize(due);
     for (const FrameWait& wait : m_FrameScratch)
-    {
-        if (wait.dueFrame <= frame)
-            wait.resumer.Resume();
-    }
+        wait.resumer.Resume();
     m_FrameScratch.clear();
 }
 
@@ -304,9 +338,11 @@ void TaskRuntime::RunTimeWaits(Clock clock)
     std::size_t kept = 0;
     for (TimeWait& wait : waits)
     {
-        if (!wait.resumer.liveness->alive)
+        const detail::Liveness& liveness = *wait.resumer.liveness;
+        if (!liveness.alive)
             continue;
-        if (wait.due <= now + DueTolerance)
+        // As with frame waits, a frame whose owner has gone is cancelled at once.
+        if (wait.due <= now + DueTolerance || liveness.OwnerGone())
             m_TimeScratch.push_back(std::move(wait));
         else
             waits[kept++] = std::move(wait);
@@ -335,6 +371,12 @@ void TaskRuntime::RunConditionWaits()
         detail::Liveness& liveness = *wait.resumer.liveness;
         if (!liveness.alive)
             continue;
+        // The condition may read its gone owner: it is not read again, and the resume cancels the frame.
+        if (liveness.OwnerGone())
+        {
+            m_ConditionScratch[due++] = std::move(wait);
+            continue;
+        }
         bool met = false;
         // The condition lives in the waiting frame, so the frame counts as running while it is read: a condition
         // that stops its own routine (disables its component, say) has the frame destroyed only once it returns.

@@ -20,8 +20,9 @@ class PromiseBase;
 
 /// The main thread's scheduler for coroutines: it resumes the frames waiting for a frame, a time, a fixed step,
 /// the end of the frame or a condition, and runs work posted to the main thread. The World owns it and the main
-/// loop drives it; awaitables reach the one of the thread they run on. When it goes, every coroutine frame that
-/// has not finished is destroyed with it.
+/// loop drives it; awaitables reach the one of the thread they run on. A frame whose owner has gone (see Task) is
+/// cancelled instead of resumed, and a wait for frames, a time or a condition does not hold it until it is due.
+/// When the runtime goes, every coroutine frame that has not finished is destroyed with it.
 class TaskRuntime final
 {
 public:

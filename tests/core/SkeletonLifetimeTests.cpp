@@ -5,6 +5,7 @@
 #include "tests/core/SkeletonTestTypes.h"
 #include "tests/support/CapturedLog.h"
 
+#include "engine/async/Awaitables.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Injector.h"
 #include "engine/di/Installer.h"
@@ -130,6 +131,21 @@ private:
     NeverBound* m_Missing = nullptr;
 };
 
+// A manager whose start waits over frames, as one that waits for the server does.
+class SlowManager final : public zentu::GameManager
+{
+    ENGINE_TYPE(SlowManager)
+
+public:
+    tests::Journal* journal = nullptr;
+
+    [[nodiscard]] engine::Task<void> Init() override
+    {
+        co_await engine::Frames(5);
+        journal->Add("Slow.Resumed");
+    }
+};
+
 class SkeletonLifetimeTest : public ::testing::Test
 {
 protected:
@@ -219,6 +235,22 @@ TEST_F(SkeletonLifetimeTest, ACoreManagerThatNeverCameAliveLeavesNoQuitHandlerBe
 
     EXPECT_FALSE(m_World.Application().OnQuitting().HasListeners())
         << "the quit would call into a destroyed core manager";
+}
+
+TEST_F(SkeletonLifetimeTest, AManagerStillStartingWhenItsSceneUnloadsNeverResumesAndNothingIsReported)
+{
+    LoadCore([](tests::CoreSceneParts&) {});
+    LoadScene(MenuScene, [&](engine::Scene& scene) {
+        scene.CreateObject("Managers").CreateChild("Slow").AddComponent<SlowManager>().journal = &Journal();
+    });
+    m_World.Step();
+
+    const auto unload = m_World.Scenes().UnloadAsync(MenuScene);
+    m_World.Step(8);
+
+    ASSERT_TRUE(unload->IsDone());
+    EXPECT_EQ(Count("Slow.Resumed"), 0) << "the manager's start resumed after the manager had gone";
+    EXPECT_FALSE(m_Log.HasProblems()) << "an unload during a manager's start is not a failure";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ public:
     TaskStateBase() = default;
     TaskStateBase(const TaskStateBase&) = delete;
     TaskStateBase& operator=(const TaskStateBase&) = delete;
-    // A failure nobody awaited is logged here, when the last handle lets go of it.
+    // A failure nobody awaited is logged here, when the last handle lets go of it; a cancellation is not.
     ~TaskStateBase();
 
     [[nodiscard]] bool IsDone() const { return m_Done; }

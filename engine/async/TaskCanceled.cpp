@@ -1,0 +1,16 @@
+#include "engine/async/TaskCanceled.h"
+
+#include <utility>
+
+namespace engine
+{
+
+TaskCanceled::TaskCanceled(std::string ownerTypeName, std::uint64_t ownerInstanceId)
+    : m_OwnerInstanceId(ownerInstanceId)
+{
+    std::string message = "the task was cancelled: the " + ownerTypeName + " (object " +
+                          std::to_string(ownerInstanceId) + ") that started it is gone";
+    m_Details = std::make_shared<const Details>(Details{std::move(ownerTypeName), std::move(message)});
+}
+
+} // namespace engine
