@@ -42,8 +42,6 @@ public:
     void DoUpdate();
     void OnQuit();
 
-    [[nodiscard]] bool GameManagersInitialized() const { return m_GameManagersInitialized; }
-
 private:
     void Construct(CoreManager& coreManager, EventAggregator& eventAgregator);
     // Starts every manager, one after another, waits for all of them, then finishes from the main thread's queue.

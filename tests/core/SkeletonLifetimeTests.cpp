@@ -153,23 +153,11 @@ protected:
 
     tests::CoreSceneParts LoadCore(const std::function<void(tests::CoreSceneParts&)>& fill)
     {
-        tests::CoreSceneParts parts;
-        m_World.Scenes().Register(tests::CoreTestWorld::CoreSceneName, [&](engine::Scene& scene) {
-            parts = tests::BuildCoreScene(scene, Journal());
-            fill(parts);
-        });
-        EXPECT_NE(m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName), nullptr);
-        return parts;
+        return tests::LoadCoreScene(m_World, fill);
     }
     engine::Scene& LoadScene(const std::string& name, const std::function<void(engine::Scene&)>& fill)
     {
-        m_World.Scenes().Register(name, [&](engine::Scene& scene) {
-            tests::AddSceneRoot(scene);
-            fill(scene);
-        });
-        engine::Scene* scene = m_World.Scenes().LoadNow(name);
-        EXPECT_NE(scene, nullptr);
-        return *scene;
+        return tests::LoadSceneWithRoot(m_World, name, fill);
     }
     [[nodiscard]] int Count(const std::string& line)
     {

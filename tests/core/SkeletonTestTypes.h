@@ -17,7 +17,11 @@
 #include "engine/di/Installer.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -199,6 +203,32 @@ inline CoreSceneParts BuildCoreScene(engine::Scene& scene, Journal& journal, boo
     parts.modules = &core.CreateChild("Modules");
     parts.managers = &scene.CreateObject("Managers");
     return parts;
+}
+
+// Registers the core scene, built by BuildCoreScene and then fill, and loads it at once.
+inline CoreSceneParts LoadCoreScene(CoreTestWorld& world, const std::function<void(CoreSceneParts&)>& fill,
+                                    bool withHook = true)
+{
+    CoreSceneParts parts;
+    world.Scenes().Register(CoreTestWorld::CoreSceneName, [&](engine::Scene& scene) {
+        parts = BuildCoreScene(scene, world.GetJournal(), withHook);
+        fill(parts);
+    });
+    EXPECT_NE(world.Scenes().LoadNow(CoreTestWorld::CoreSceneName), nullptr);
+    return parts;
+}
+
+// Registers another scene, its root and then whatever fill adds, and loads it at once.
+inline engine::Scene& LoadSceneWithRoot(CoreTestWorld& world, const std::string& name,
+                                        const std::function<void(engine::Scene&)>& fill)
+{
+    world.Scenes().Register(name, [&](engine::Scene& scene) {
+        AddSceneRoot(scene);
+        fill(scene);
+    });
+    engine::Scene* scene = world.Scenes().LoadNow(name);
+    EXPECT_NE(scene, nullptr);
+    return *scene;
 }
 
 template <typename Manager>

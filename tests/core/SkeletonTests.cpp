@@ -38,27 +38,15 @@ protected:
     tests::Journal& Journal() { return m_World.GetJournal(); }
     Lines& Written() { return Journal().lines; }
 
-    // Registers and loads the core scene; fill adds its modules and managers.
     CoreSceneParts LoadCore(const std::function<void(CoreSceneParts&)>& fill, bool withHook = true)
     {
-        CoreSceneParts parts;
-        m_World.Scenes().Register(tests::CoreTestWorld::CoreSceneName, [&](engine::Scene& scene) {
-            parts = tests::BuildCoreScene(scene, Journal(), withHook);
-            fill(parts);
-        });
-        EXPECT_NE(m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName), nullptr);
-        return parts;
+        return tests::LoadCoreScene(m_World, fill, withHook);
     }
-    // Registers and loads another scene with its root; fill adds its managers under the given object.
+    // Another scene; fill adds its managers under its "Managers" object.
     engine::Scene& LoadScene(const std::string& name, const std::function<void(engine::GameObject&)>& fill)
     {
-        m_World.Scenes().Register(name, [&](engine::Scene& scene) {
-            tests::AddSceneRoot(scene);
-            fill(scene.CreateObject("Managers"));
-        });
-        engine::Scene* scene = m_World.Scenes().LoadNow(name);
-        EXPECT_NE(scene, nullptr);
-        return *scene;
+        return tests::LoadSceneWithRoot(m_World, name,
+                                        [&](engine::Scene& scene) { fill(scene.CreateObject("Managers")); });
     }
     // The lines one frame adds.
     Lines Frame()
