@@ -1,5 +1,6 @@
 #include "engine/async/Routine.h"
 
+#include "engine/async/TaskCanceled.h"
 #include "engine/async/TaskRuntime.h"
 #include "engine/base/Log.h"
 
@@ -39,6 +40,10 @@ void Routine::promise_type::unhandled_exception() noexcept
     try
     {
         throw;
+    }
+    catch (const TaskCanceled&)
+    {
+        // It awaited the work of an object that has gone: it ends with that work, as a task would.
     }
     catch (const std::exception& exception)
     {

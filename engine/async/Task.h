@@ -42,6 +42,7 @@ public:
     {
         Liveness& liveness = *GetLiveness();
         liveness.owner = owner.LifeToken();
+        owner.LifeToken()->ownsTasks = true;
         liveness.cancel = &Cancel;
     }
 
@@ -69,8 +70,17 @@ private:
         const auto frame = std::coroutine_handle<Derived>::from_address(liveness.frame.address());
         TaskPromiseBase& promise = frame.promise();
         const std::shared_ptr<TaskState<T>> state = promise.m_State;
-        std::exception_ptr error =
-            std::make_exception_ptr(TaskCanceled(std::string(promise.m_OwnerTypeName), promise.m_OwnerInstanceId));
+        std::exception_ptr error;
+        try
+        {
+            error =
+                std::make_exception_ptr(TaskCanceled(std::string(promise.m_OwnerTypeName), promise.m_OwnerInstanceId));
+        }
+        catch (...)
+        {
+            // Out of memory for the message: the frame still ends, and its awaiters learn of that failure instead.
+            error = std::current_exception();
+        }
         liveness.alive = false;
         frame.destroy();
         state->Fail(std::move(error));

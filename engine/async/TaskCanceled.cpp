@@ -1,5 +1,7 @@
 #include "engine/async/TaskCanceled.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace engine
@@ -12,5 +14,28 @@ TaskCanceled::TaskCanceled(std::string ownerTypeName, std::uint64_t ownerInstanc
                           std::to_string(ownerInstanceId) + ") that started it is gone";
     m_Details = std::make_shared<const Details>(Details{std::move(ownerTypeName), std::move(message)});
 }
+
+namespace detail
+{
+
+bool IsCancellation(const std::exception_ptr& error)
+{
+    if (error == nullptr)
+        return false;
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const TaskCanceled&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+} // namespace detail
 
 } // namespace engine

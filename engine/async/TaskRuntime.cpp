@@ -38,23 +38,6 @@ void LogFailure(const std::exception_ptr& error, const char* context)
     }
 }
 
-// The end of an owner's work, however far it travelled (a task that awaited it and let it through, a WhenAll).
-bool IsCancellation(const std::exception_ptr& error)
-{
-    try
-    {
-        std::rethrow_exception(error);
-    }
-    catch (const TaskCanceled&)
-    {
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 } // namespace
 
 namespace detail
@@ -103,7 +86,7 @@ PromiseBase::~PromiseBase()
 
 TaskStateBase::~TaskStateBase()
 {
-    if (m_Error != nullptr && !m_Observed && !IsCancellation(m_Error))
+    if (m_Error != nullptr && !m_Observed && !detail::IsCancellation(m_Error))
         LogFailure(m_Error, "Unhandled task failure");
 }
 
@@ -272,8 +255,33 @@ std::size_t TaskRuntime::WaitingCount() const
     return count;
 }
 
+void TaskRuntime::NoteOwnerGone()
+{
+    m_OwnerGone = true;
+}
+
+void TaskRuntime::CancelOrphans()
+{
+    if (!m_OwnerGone)
+        return;
+    m_OwnerGone = false;
+    // Taken first: a cancellation can end other frames.
+    std::vector<detail::LivenessPtr> orphans;
+    for (detail::PromiseBase* frame = m_Frames; frame != nullptr; frame = frame->m_Next)
+    {
+        if (frame->GetLiveness()->OwnerGone())
+            orphans.push_back(frame->GetLiveness());
+    }
+    for (const detail::LivenessPtr& orphan : orphans)
+    {
+        if (orphan->alive && !orphan->running && !orphan->destroyed)
+            orphan->cancel(*orphan);
+    }
+}
+
 void TaskRuntime::RunAfterUpdate()
 {
+    CancelOrphans();
     RunFrameWaits();
     RunTimeWaits(Clock::Scaled);
     RunTimeWaits(Clock::Unscaled);
@@ -309,22 +317,17 @@ void TaskRuntime::RunFrameWaits()
     const std::int64_t frame = m_Time->FrameCount();
     m_FrameScratch.clear();
     m_FrameScratch.swap(m_FrameWaits);
-    // Waits not yet due go back first, so they stay ahead of the ones the resumed frames add. A frame whose owner
-    // has gone is due at once: it is cancelled now rather than kept with its locals until its count runs out.
-    std::size_t due = 0;
+    // Waits not yet due go back first, so they stay ahead of the ones the resumed frames add.
     for (FrameWait& wait : m_FrameScratch)
     {
-        const detail::Liveness& liveness = *wait.resumer.liveness;
-        if (!liveness.alive)
-            continue;
-        if (wait.dueFrame <= frame || liveness.OwnerGone())
-            m_FrameScratch[due++] = std::move(wait);
-        else
+        if (wait.dueFrame > frame && wait.resumer.liveness->alive)
             m_FrameWaits.push_back(std::move(wait));
     }
-    m_FrameScratch.resize(due);
     for (const FrameWait& wait : m_FrameScratch)
-        wait.resumer.Resume();
+    {
+        if (wait.dueFrame <= frame)
+            wait.resumer.Resume();
+    }
     m_FrameScratch.clear();
 }
 
@@ -338,11 +341,9 @@ void TaskRuntime::RunTimeWaits(Clock clock)
     std::size_t kept = 0;
     for (TimeWait& wait : waits)
     {
-        const detail::Liveness& liveness = *wait.resumer.liveness;
-        if (!liveness.alive)
+        if (!wait.resumer.liveness->alive)
             continue;
-        // As with frame waits, a frame whose owner has gone is cancelled at once.
-        if (wait.due <= now + DueTolerance || liveness.OwnerGone())
+        if (wait.due <= now + DueTolerance)
             m_TimeScratch.push_back(std::move(wait));
         else
             waits[kept++] = std::move(wait);

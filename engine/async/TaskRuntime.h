@@ -21,7 +21,7 @@ class PromiseBase;
 /// The main thread's scheduler for coroutines: it resumes the frames waiting for a frame, a time, a fixed step,
 /// the end of the frame or a condition, and runs work posted to the main thread. The World owns it and the main
 /// loop drives it; awaitables reach the one of the thread they run on. A frame whose owner has gone (see Task) is
-/// cancelled instead of resumed, and a wait for frames, a time or a condition does not hold it until it is due.
+/// cancelled instead of resumed, at the latest in the pass after the owner went, whatever it waits for.
 /// When the runtime goes, every coroutine frame that has not finished is destroyed with it.
 class TaskRuntime final
 {
@@ -37,6 +37,9 @@ public:
     // Runs work on the main thread at the next pass, never inside the call. Safe from any thread.
     void Post(std::function<void()> work);
     void PostResume(detail::Resumer resumer);
+    // An object that started tasks has gone: the next pass ends whatever of its work is still waiting, on
+    // anything (a task that never ends, a fixed step during a pause), so nothing waits on it for ever.
+    void NoteOwnerGone();
 
     // Main loop phases.
     // After the frame's updates: frame counts, times and conditions that are due, then the posted work (what is
@@ -94,6 +97,7 @@ private:
     };
 
     [[nodiscard]] double Now(Clock clock) const;
+    void CancelOrphans();
     void RunFrameWaits();
     void RunTimeWaits(Clock clock);
     void RunConditionWaits();
@@ -107,6 +111,7 @@ private:
     TaskRuntime* m_Previous; // the thread's runtime before this one, back in place when this one goes
     detail::PromiseBase* m_Frames = nullptr; // unfinished coroutine frames
     std::uint64_t m_NextOrder = 0;
+    bool m_OwnerGone = false;
 
     std::vector<FrameWait> m_FrameWaits;
     std::vector<FrameWait> m_FrameScratch;

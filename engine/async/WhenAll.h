@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Task.h"
+#include "engine/async/TaskCanceled.h"
 
 #include <cstddef>
 #include <exception>
@@ -34,13 +35,24 @@ struct WhenAllGather
 
     void Finish()
     {
+        // A real failure goes before a cancellation, which only says that some task's owner went.
+        const std::exception_ptr* first = nullptr;
         for (const std::exception_ptr& failure : failures)
         {
-            if (failure != nullptr)
+            if (failure == nullptr)
+                continue;
+            if (!IsCancellation(failure))
             {
                 result->Fail(failure);
                 return;
             }
+            if (first == nullptr)
+                first = &failure;
+        }
+        if (first != nullptr)
+        {
+            result->Fail(*first);
+            return;
         }
         if constexpr (std::is_void_v<T>)
         {
@@ -65,8 +77,8 @@ struct WhenAllGather
 } // namespace detail
 
 // Ends when every task of the list has ended: with their values in list order, or, once all have ended, with
-// the first failure in list order. The failures are WhenAll's to report from then on. An empty handle in the
-// list is a logic error.
+// the first failure in list order that is not a cancellation (the first cancellation when all are). The failures
+// are WhenAll's to report from then on. An empty handle in the list is a logic error.
 template <typename T>
 [[nodiscard]] auto WhenAll(const std::vector<Task<T>>& tasks)
 {

@@ -1,5 +1,7 @@
 #include "engine/object/Object.h"
 
+#include "engine/async/TaskRuntime.h"
+
 #include <atomic>
 
 namespace engine
@@ -19,6 +21,12 @@ Object::Object()
 Object::~Object()
 {
     m_Life->alive = false;
+    // Work it started that waits on something that may never end is cancelled at the runtime's next pass.
+    if (m_Life->ownsTasks)
+    {
+        if (TaskRuntime* runtime = TaskRuntime::Current())
+            runtime->NoteOwnerGone();
+    }
 }
 
 } // namespace engine

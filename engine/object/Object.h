@@ -15,6 +15,7 @@ namespace detail
 struct LifeToken
 {
     bool alive = true;
+    bool ownsTasks = false; // a task it started may still be waiting (see Task)
 };
 } // namespace detail
 
