@@ -19,6 +19,8 @@ namespace
 // the next flush.
 constexpr int MaxStartRounds = 64;
 
+thread_local World* t_CurrentWorld = nullptr;
+
 void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
 {
     out.push_back(&root);
@@ -43,14 +45,35 @@ FrameCallbackMask Bit(int callback)
 } // namespace
 
 World::World()
-    : m_Scenes(std::make_unique<SceneManager>(*this))
+    : m_Previous(t_CurrentWorld)
+    , m_Scenes(std::make_unique<SceneManager>(*this))
 {
+    t_CurrentWorld = this;
 }
 
 World::~World()
 {
     Shutdown();
     m_Scenes.reset();
+    // Worlds need not end in the reverse order of their making: one that goes first is taken out of the chain.
+    if (t_CurrentWorld == this)
+    {
+        t_CurrentWorld = m_Previous;
+        return;
+    }
+    for (World* later = t_CurrentWorld; later != nullptr; later = later->m_Previous)
+    {
+        if (later->m_Previous == this)
+        {
+            later->m_Previous = m_Previous;
+            break;
+        }
+    }
+}
+
+World* World::Current()
+{
+    return t_CurrentWorld;
 }
 
 void World::Shutdown()

@@ -29,6 +29,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The world made last on the calling thread that still exists; null when there is none. For services made on
+    // first use, which have no object to find their world through.
+    [[nodiscard]] static World* Current();
+
     [[nodiscard]] Time& GetTime() { return m_Time; }
     [[nodiscard]] const Time& GetTime() const { return m_Time; }
     [[nodiscard]] SceneManager& Scenes() { return *m_Scenes; }
@@ -90,6 +94,7 @@ private:
         std::vector<GameObject*> deactivated;
     };
 
+    World* m_Previous; // the thread's world before this one, current again when this one goes
     Time m_Time;
     // Outlives the scenes, so routines stopped while they unload still find it.
     TaskRuntime m_Tasks{m_Time};
