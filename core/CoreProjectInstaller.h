@@ -7,7 +7,8 @@ namespace zentu
 {
 
 // Fills the project-wide context, which every scene's context reaches through its parents: the Core (and with it
-// the event hub) on the project object, bound as single instances. Runs once, before the core scene loads.
+// the event hub) and the scene loader on the project object, bound as single instances. Runs once, before the
+// core scene loads.
 class CoreProjectInstaller final : public engine::Installer
 {
     ENGINE_TYPE(CoreProjectInstaller)

@@ -2,6 +2,7 @@
 
 #include "core/EventAggregator.h"
 #include "core/SceneEvents.h"
+#include "core/SceneLoader.h"
 
 #include "engine/base/Log.h"
 #include "engine/di/Injector.h"
@@ -15,8 +16,9 @@ void ZentuCoreManager::InjectDependencies(engine::Injector& injector)
     injector.Call(*this, &ZentuCoreManager::Construct);
 }
 
-void ZentuCoreManager::Construct(EventAggregator& coreEventAgregator)
+void ZentuCoreManager::Construct(SceneLoader& sceneLoader, EventAggregator& coreEventAgregator)
 {
+    m_SceneLoader = engine::Handle<SceneLoader>(sceneLoader);
     m_EventAggregator = &coreEventAgregator;
     m_SceneInitialized = coreEventAgregator.GetEvent<SceneInitializedEvent>().Subscribe(
         [](const SceneInitializedEvent& evt) { ENGINE_LOG("Scene initialized '", evt.sceneName, "'"); });

@@ -5,6 +5,7 @@
 #include "engine/async/Subscription.h"
 #include "engine/base/TypeInfo.h"
 #include "engine/object/Component.h"
+#include "engine/object/Handle.h"
 
 namespace engine
 {
@@ -15,9 +16,10 @@ namespace zentu
 {
 
 class EventAggregator;
+class SceneLoader;
 
-// The game's hook into the core manager, made by the container on the core object. It logs every scene that
-// finishes starting.
+// The game's hook into the core manager, made by the container on the core object. It holds the scene loader and
+// logs every scene that finishes starting.
 class ZentuCoreManager final : public engine::Component, public ICoreManagerImplementation
 {
     ENGINE_TYPE(ZentuCoreManager)
@@ -31,8 +33,9 @@ public:
     [[nodiscard]] EventAggregator* eventAggregator() const { return m_EventAggregator; }
 
 private:
-    void Construct(EventAggregator& coreEventAgregator);
+    void Construct(SceneLoader& sceneLoader, EventAggregator& coreEventAgregator);
 
+    engine::Handle<SceneLoader> m_SceneLoader; // on the project object; lives for the whole run
     EventAggregator* m_EventAggregator = nullptr; // lives for the whole run
     engine::Subscription m_SceneInitialized;
 };
