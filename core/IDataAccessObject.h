@@ -1,0 +1,19 @@
+#pragma once
+
+namespace zentu
+{
+
+class ISerializationProvider;
+
+// A player-data object seen without its classes: what the player-data download and local storage load and save.
+class IDataAccessObject
+{
+public:
+    virtual ~IDataAccessObject() = default;
+
+    // True once the provider kept the object's record.
+    virtual bool Save(ISerializationProvider& provider) = 0;
+    virtual void Load(ISerializationProvider& provider) = 0;
+};
+
+} // namespace zentu
