@@ -22,6 +22,7 @@
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/ScreenSleep.h"
+#include "engine/platform/SqlitePreferences.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -139,6 +140,7 @@ int Application::Run()
     ENGINE_LOG("Data folder: ", dataFolder->Root().string());
     engine::Resources resources(contentRoot);
     ENGINE_LOG("Content: ", resources.Names().size(), " assets under ", contentRoot.string());
+    engine::SqlitePreferences preferences(*dataFolder);
 
     bool headless = m_Options.headless;
     if (!headless && !engine::SdlBackend::DisplayAvailable())
@@ -173,6 +175,8 @@ int Application::Run()
     // The project context, parent of the core scene's: what every scene resolves, made before the first scene.
     engine::Container project("Project");
     project.Bind<engine::ApplicationEvents>().ToInstance(applicationEvents);
+    project.Bind<engine::Resources>().ToInstance(resources);
+    project.Bind<engine::IPreferences>().ToInstance(preferences);
     engine::SceneContexts contexts(world.Scenes(), project, CoreSceneName);
     engine::RegisterTemplateType(resources, world.Scenes(), components);
     engine::RegisterContentScenes(world.Scenes(), resources, components);

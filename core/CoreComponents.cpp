@@ -3,10 +3,14 @@
 #include "core/CoreManager.h"
 #include "core/GameInstaller.h"
 #include "core/GameManagerInstaller.h"
+#include "core/LocalizationModule.h"
 #include "core/ModuleManager.h"
+#include "core/PersistenceModule.h"
+#include "core/PoolingModule.h"
 #include "core/Scene.h"
 #include "core/SceneInstaller.h"
 #include "core/ZentuCoreGameManager.h"
+#include "core/ZentuPool.h"
 
 #include "engine/content/ComponentRegistry.h"
 
@@ -22,6 +26,10 @@ void RegisterCoreComponents(engine::ComponentRegistry& registry)
     registry.Register<GameManagerInstaller>();
     registry.Register<GameInstaller>();
     registry.Register<ZentuCoreGameManager>();
+    registry.Register<PersistenceModule>();
+    registry.Register<LocalizationModule>();
+    registry.Register<PoolingModule>();
+    registry.Register<ZentuPool>();
 }
 
 } // namespace zentu
