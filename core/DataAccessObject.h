@@ -60,6 +60,7 @@ private:
     void Adopt(const RecordRef& record);
 
     engine::Subject<T_this> m_EventsSubject;
+    std::shared_ptr<const bool> m_Alive = std::make_shared<const bool>(true); // expires with the object
 };
 
 template <typename T_this, SerializableRecord T_rawData>
@@ -85,7 +86,12 @@ void DataAccessObject<T_this, T_rawData>::Load(ISerializationProvider& provider)
 template <typename T_this, SerializableRecord T_rawData>
 engine::Subscription DataAccessObject<T_this, T_rawData>::Subscribe(Observer observer)
 {
-    return m_EventsSubject.Subscribe(std::move(observer));
+    // A subscriber may end the object during an announcement; the later ones must not get the freed object.
+    std::weak_ptr<const bool> alive = m_Alive;
+    return m_EventsSubject.Subscribe([alive = std::move(alive), observer = std::move(observer)](const T_this& data) {
+        if (observer && !alive.expired())
+            observer(data);
+    });
 }
 
 template <typename T_this, SerializableRecord T_rawData>

@@ -90,7 +90,11 @@ void PersistenceModule::SetAside(const std::string& key, const std::string& text
     engine::IPreferences* preferences = Preferences();
     if (preferences == nullptr)
         return;
-    const std::string asideKey = key + std::string(UnreadableSuffix);
+    // Every damaged text gets a slot of its own, so one kept aside before is not lost to a later one; past the
+    // last slot the newest replaces the one there.
+    std::string asideKey = key + std::string(UnreadableSuffix);
+    for (int slot = 2; slot <= MaxUnreadableCopies && preferences->HasKey(asideKey); ++slot)
+        asideKey = engine::Concat(key, UnreadableSuffix, ".", slot);
     // The text itself is never logged: records carry tokens and ids.
     ENGINE_LOG_ERROR("PersistenceModule: the stored record \"", key, "\" cannot be read; its text is moved to \"",
                      asideKey, "\" and ", outcome);

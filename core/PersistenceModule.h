@@ -34,6 +34,8 @@ class PersistenceModule final : public BaseModule, public ISerializationProvider
 
 public:
     static constexpr std::string_view UnreadableSuffix = ".unreadable";
+    // Texts kept aside per key: key + UnreadableSuffix, then the same + ".2" up to this number.
+    static constexpr int MaxUnreadableCopies = 9;
 
     void InjectDependencies(engine::Injector& injector) override;
 
