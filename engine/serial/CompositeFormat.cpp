@@ -1,6 +1,7 @@
 #include "engine/serial/CompositeFormat.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Text.h"
 #include "engine/serial/detail/NumberFormat.h"
 
 #include <algorithm>
@@ -27,6 +28,44 @@ struct ArgumentText
 [[nodiscard]] bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The byte at a fault as the error shows it: a printable ASCII character in quotes, anything else by its value, so
+// that the error never carries half of a UTF-8 character or a control character.
+[[nodiscard]] std::string DescribeByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F)
+        return Concat("'", c, "'");
+    constexpr std::string_view HexDigits = "0123456789ABCDEF";
+    return Concat("byte 0x", HexDigits[byte >> 4], HexDigits[byte & 0x0F]);
+}
+
+// The text with every byte that is no part of a UTF-8 character replaced by U+FFFD, for quoting in an error.
+[[nodiscard]] std::string ValidUtf8(std::string_view text)
+{
+    constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+    if (IsValidUtf8(text))
+        return std::string(text);
+    std::string valid;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view character = text.substr(at, length);
+        if (IsValidUtf8(character))
+        {
+            valid += character;
+            at += character.size();
+        }
+        else
+        {
+            valid += Replacement;
+            ++at;
+        }
+    }
+    return valid;
 }
 
 [[nodiscard]] std::size_t CodePointCount(std::string_view text)
@@ -148,7 +187,7 @@ void SkipBlanks(std::string_view pattern, std::size_t& at)
     if (at >= pattern.size())
         return unmatched();
     if (pattern[at] != '}')
-        return inPlaceholder(Concat("unexpected '", pattern[at], "'"), at);
+        return inPlaceholder(Concat("unexpected ", DescribeByte(pattern[at])), at);
     ++at;
 
     if (index >= static_cast<std::int64_t>(args.size()))
@@ -156,7 +195,7 @@ void SkipBlanks(std::string_view pattern, std::size_t& at)
                       " given)");
     ArgumentText text = FormatArgument(args[static_cast<std::size_t>(index)], format, locale);
     if (!text.text)
-        return Concat("the format \"", format, "\" of the placeholder at offset ", start, " ", text.problem);
+        return Concat("the format \"", ValidUtf8(format), "\" of the placeholder at offset ", start, " ", text.problem);
 
     const auto width = static_cast<std::size_t>(std::abs(alignment));
     const std::size_t length = CodePointCount(*text.text);

@@ -10,20 +10,26 @@
 // The format runs to the next '}' and may not hold '{'. "{{" and "}}" write one brace. An unmatched brace, an index
 // that is not digits, an index with no argument, a bad alignment and a format that is malformed or does not apply
 // to its argument are errors: the result keeps the pattern as it is and names the fault and its offset (in bytes of
-// the UTF-8 pattern).
+// the UTF-8 pattern). The error is valid UTF-8 whatever the pattern: a byte at the fault that is not printable
+// ASCII is named by its value ("byte 0xC3 at offset 3"), and a quoted format shows a byte that is no part of a
+// UTF-8 character as U+FFFD.
 //
-// Arguments: none writes nothing; a bool writes "True" or "False" and a text writes itself, whatever the format.
+// Arguments: none (also a null text) writes nothing; a bool writes "True" or "False" and a text writes itself,
+// whatever the format. Pointers other than text are no arguments: they do not compile.
 // Numbers take these formats (the letter in either case; n is 0 to 99):
-// - "" and "G": an integer in decimal; a float to at most 7 significant digits and a double in the shortest text
-//   that reads back as the same double, both without trailing zeros or group separators, in scientific form
-//   ("1.5E+08", "1E-05") when the exponent is at least 7 (15 for a double) or below -4.
-// - "Gn": n significant digits (of the binary value past 7 for a float, 15 for a double), scientific when the
-//   exponent is at least n or below -4 ("g" writes "e").
-// - "R": the shortest text that reads back as the same value, with the general form's scientific rule.
+// - "" and "G": an integer in decimal; a float to at most 7 and a double to at most 15 significant digits, without
+//   trailing zeros or group separators ((double)0.1f writes "0.100000001490116", 0.1 + 0.2 writes "0.3"), in
+//   scientific form ("1.5E+08", "1E-05") when the exponent is at least 7 (15 for a double) or below -4.
+// - "Gn": n significant digits, scientific when the exponent is at least n or below -4 ("g" writes "e"). Past 7 a
+//   float has no more than the 9 digits that read back as the same float ("G12" of 0.1f writes "0.100000001");
+//   past 15 a double shows the digits of its binary value.
+// - "R": the shortest text that reads back as the same value, in scientific form only when the exponent is at
+//   least 9 for a float, 17 for a double, or below -4: 16777216f writes "16777216".
 // - "Dn" (integers only): at least n digits, the sign before them ("-05").
 // - "Fn": n decimals (2 when n is left out); "Nn": the same with group separators; "Pn": the value times 100, n
 //   decimals (default 2), group separators, written into the locale's percent pattern.
-// - "En": one digit, n decimals (default 6) and a three-digit exponent: "1.234560E+003".
+// - "En": one digit, n decimals (default 6) and a three-digit exponent: "1.234560E+003"; past 6 decimals a float
+//   has no more than 9 significant digits, as for "Gn".
 // - "Xn"/"xn" (integers only): hexadecimal in upper/lower case, at least n digits; a negative value shows its two's
 //   complement in its own width (-1 as an int is FFFFFFFF).
 // - Any other letter followed only by digits is an unknown format: an error.
@@ -39,9 +45,10 @@
 //   as "00042".
 // Rounding: formats with a precision ("F", "N", "P", "E", custom patterns) first take a float to its 7 and a double
 // to its 15 most significant decimal digits, then round that digit text to the format's precision, halves away
-// from zero (2.675f to two decimals gives 2.68). A value that rounds to zero shows no minus sign, and a value that
-// becomes zero picks the zero section. NaN writes "NaN", infinities "Infinity" and "-Infinity" in every format
-// that applies to them ("D" and "X" do not).
+// from zero (2.675f to two decimals gives 2.68). Taking the binary value to those digits rounds halves away from
+// zero too: 1.0078125f writes "1.007813", 4194304.5f as "N0" writes "4,194,305". A value that rounds to zero shows no
+// minus sign, and a value that becomes zero picks the zero section. NaN writes "NaN", infinities "Infinity" and
+// "-Infinity" in every format that applies to them ("D" and "X" do not).
 //
 // Logs nothing: the caller words the failure for its own log, with the context it knows.
 
@@ -82,7 +89,9 @@ public:
     using Value = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, float, double, std::string>;
 
     FormatArg() = default;
-    FormatArg(bool value)
+    // Only a bool itself: a pointer would otherwise convert to one and write "True".
+    template <std::same_as<bool> B>
+    FormatArg(B value)
         : m_Value(value)
     {
     }

@@ -167,7 +167,9 @@ private:
 /// std::vector<std::pair<K, V>> (insertion-ordered) as objects, with text or integer keys (written as decimal text);
 /// Handle<GameObject> and Handle<C> for a component or interface C as the referenced object's "id" (resolved later,
 /// see FieldReadContext); std::shared_ptr<A> for an asset A as its logical path; and, through a TypeRegistry,
-/// std::unique_ptr<Base> and lists of them (see TypeRegistry.h).
+/// std::unique_ptr<Base> and lists of them (see TypeRegistry.h). A struct that holds such a member and is itself
+/// the element of a list or a nested field deletes its copy operations (moves defaulted): the copy of a vector of
+/// unique_ptr looks copyable to the type traits and only fails where it is instantiated.
 ///
 /// Reading only touches the members the JSON names, so reading into an existing object fills it in place and leaves
 /// the rest as it was. A list, map or optional that is named is replaced as a whole; a nested struct is filled in

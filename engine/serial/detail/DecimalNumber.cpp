@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace engine::detail
 {
@@ -12,9 +13,14 @@ namespace engine::detail
 namespace
 {
 
-// Room for "-d." followed by 99 digits and "e-308", the longest scientific text asked for.
-constexpr std::size_t ScientificBufferSize = 160;
-constexpr int MaxRequestedDigits = 100;
+// The exact decimal expansion of a binary number ends after at most 112 significant digits for a float and 767 for
+// a double; asking for that many (one before the point, the rest after it) makes std::to_chars write it whole.
+constexpr int FloatExactPrecision = 111;
+constexpr int DoubleExactPrecision = 766;
+// Room for "-d." followed by 766 digits and "e-324".
+constexpr std::size_t ExactBufferSize = 800;
+// The shortest round-trip text of a double is at most 17 digits, "-d.", "e-308" and room to spare.
+constexpr std::size_t ShortestBufferSize = 40;
 
 void TrimZeros(DecimalNumber& number)
 {
@@ -58,11 +64,13 @@ DecimalNumber FromScientificText(std::string_view text)
     return number;
 }
 
+// Every digit of the binary value. Rounding is left to RoundAt: std::to_chars rounds a shortened text half to even,
+// and an exact half (1.0078125f to seven digits) has to go away from zero like every other.
 template <typename F>
-DecimalNumber FromFloating(F value, int significantDigits)
+DecimalNumber ExactDecimal(F value)
 {
-    std::array<char, ScientificBufferSize> buffer{};
-    const int precision = std::clamp(significantDigits, 1, MaxRequestedDigits) - 1;
+    constexpr int precision = std::is_same_v<F, float> ? FloatExactPrecision : DoubleExactPrecision;
+    std::array<char, ExactBufferSize> buffer{};
     const auto result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, precision);
     if (result.ec != std::errc{})
@@ -73,7 +81,7 @@ DecimalNumber FromFloating(F value, int significantDigits)
 template <typename F>
 DecimalNumber ShortestOf(F value)
 {
-    std::array<char, ScientificBufferSize> buffer{};
+    std::array<char, ShortestBufferSize> buffer{};
     const auto result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     if (result.ec != std::errc{})
@@ -131,12 +139,16 @@ DecimalNumber DecimalFromInteger(std::uint64_t magnitude, bool negative)
 
 DecimalNumber DecimalFromFloat(float value, int significantDigits)
 {
-    return FromFloating(value, significantDigits);
+    DecimalNumber number = ExactDecimal(value);
+    RoundToSignificant(number, significantDigits);
+    return number;
 }
 
 DecimalNumber DecimalFromDouble(double value, int significantDigits)
 {
-    return FromFloating(value, significantDigits);
+    DecimalNumber number = ExactDecimal(value);
+    RoundToSignificant(number, significantDigits);
+    return number;
 }
 
 DecimalNumber ShortestDecimal(float value)

@@ -23,7 +23,8 @@ struct DecimalNumber
 };
 
 [[nodiscard]] DecimalNumber DecimalFromInteger(std::uint64_t magnitude, bool negative);
-// The value correctly rounded to that many significant digits (at least 1); finite values only.
+// The binary value's exact digits rounded to that many significant digits (at least 1), halves away from zero;
+// finite values only.
 [[nodiscard]] DecimalNumber DecimalFromFloat(float value, int significantDigits);
 [[nodiscard]] DecimalNumber DecimalFromDouble(double value, int significantDigits);
 // The fewest digits that read back as the same value of that type; finite values only.

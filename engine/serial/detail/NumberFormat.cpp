@@ -19,6 +19,11 @@ namespace
 // so a number rounds as it was written: 2.675f is 2.67499995 in binary, yet reads and rounds as 2.675.
 constexpr int FloatSignificantDigits = 7;
 constexpr int DoubleSignificantDigits = 15;
+// Digits that always read back as the same float and double. "R" writes fixed form below 10^9 and 10^17, where its
+// digits need no exponent; a float asked for more than its 7 digits ("G12", "E10") gets these 9 and no more, since
+// further digits only spell out the binary error.
+constexpr int FloatRoundTripDigits = 9;
+constexpr int DoubleRoundTripDigits = 17;
 constexpr int MaxPrecision = 99;
 // The general form goes scientific for numbers below 0.0001, as in 1E-05.
 constexpr std::int64_t LowestFixedExponent = -4;
@@ -84,9 +89,9 @@ struct StandardFormat
     return value.type == NumberValue::Type::Integer;
 }
 
-[[nodiscard]] int TypeSignificantDigits(const NumberValue& value)
+[[nodiscard]] std::int64_t RoundTripScientificFrom(const NumberValue& value)
 {
-    return value.type == NumberValue::Type::Float ? FloatSignificantDigits : DoubleSignificantDigits;
+    return value.type == NumberValue::Type::Float ? FloatRoundTripDigits : DoubleRoundTripDigits;
 }
 
 // What the precision formats round: an integer's exact digits, a float's or double's own significant digits.
@@ -200,7 +205,7 @@ struct StandardFormat
     return value.negative ? locale.negativeSign + digits : digits;
 }
 
-// What "" and "G" write: an integer whole, a float to 7 significant digits, a double in its shortest exact text.
+// What "" and "G" write: an integer whole, a float to 7 and a double to 15 significant digits.
 [[nodiscard]] std::string GeneralForm(const NumberValue& value, char exponentLetter, const NumberLocale& locale)
 {
     switch (value.type)
@@ -210,7 +215,7 @@ struct StandardFormat
     case NumberValue::Type::Float:
         return GeneralText(SourceDigits(value), FloatSignificantDigits, exponentLetter, locale);
     case NumberValue::Type::Double:
-        return GeneralText(ShortestDigits(value), DoubleSignificantDigits, exponentLetter, locale);
+        return GeneralText(SourceDigits(value), DoubleSignificantDigits, exponentLetter, locale);
     }
     return {};
 }
@@ -280,16 +285,16 @@ struct StandardFormat
     case 'R':
         if (integer)
             return {IntegerText(value, 0, locale), {}};
-        return {GeneralText(ShortestDigits(value), TypeSignificantDigits(value), exponentLetter, locale), {}};
+        return {GeneralText(ShortestDigits(value), RoundTripScientificFrom(value), exponentLetter, locale), {}};
     case 'G':
     {
         const int digits = format.precision.value_or(0);
         if (digits == 0)
             return {GeneralForm(value, exponentLetter, locale), {}};
-        // Past the digits the type holds, the binary value itself is written out.
+        // Past the digits the type holds, a float shows its round-trip digits and a double its binary value.
         DecimalNumber number;
         if (value.type == NumberValue::Type::Float && digits > FloatSignificantDigits)
-            number = DecimalFromFloat(static_cast<float>(value.floating), digits);
+            number = DecimalFromFloat(static_cast<float>(value.floating), FloatRoundTripDigits);
         else if (value.type == NumberValue::Type::Double && digits > DoubleSignificantDigits)
             number = DecimalFromDouble(value.floating, digits);
         else
@@ -300,7 +305,10 @@ struct StandardFormat
     case 'E':
     {
         const int decimals = format.precision.value_or(DefaultScientificDecimals);
-        DecimalNumber number = SourceDigits(value);
+        const bool pastFloatDigits = value.type == NumberValue::Type::Float && decimals + 1 > FloatSignificantDigits;
+        DecimalNumber number = pastFloatDigits
+                                   ? DecimalFromFloat(static_cast<float>(value.floating), FloatRoundTripDigits)
+                                   : SourceDigits(value);
         RoundToSignificant(number, decimals + 1);
         return {WithSign(number, ScientificText(number, decimals, exponentLetter, ScientificExponentDigits, locale),
                          locale),

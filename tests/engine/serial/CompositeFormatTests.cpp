@@ -1,11 +1,14 @@
 #include "engine/serial/CompositeFormat.h"
 
+#include "engine/base/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -113,46 +116,62 @@ TEST(CompositeFormat, PlaceholdersPickPadAndEscape)
          FormatCase{"TextIgnoresFormat", "{0:#.##}", {"x"}, "x"},
          FormatCase{"NoneIsEmpty", "[{0}]", {FormatArg{}}, "[]"},
          FormatCase{"NullTextIsEmpty", "[{0}]", {static_cast<const char*>(nullptr)}, "[]"},
+         FormatCase{"NullPointerIsEmpty", "[{0}]", {nullptr}, "[]"},
+         FormatCase{"TextFromString", "{0}", {std::string("hero")}, "hero"},
          FormatCase{"ArgumentIsNeverAPattern", "{0}", {"{1}{{:D2}"}, "{1}{{:D2}"},
          FormatCase{"TextFromStringView", "{0}", {std::string_view("view")}, "view"}});
 }
 
 TEST(CompositeFormat, StandardFormatsWriteTheDocumentedText)
 {
-    ExpectTexts({FormatCase{"DecimalWithSignBeforeZeros", "{0:D3}", {-5}, "-005"},
-                 FormatCase{"GroupsWithDefaultDecimals", "{0:N}", {1234567}, "1,234,567.00"},
-                 FormatCase{"GroupsWithoutDecimals", "{0:n0}", {-1234}, "-1,234"},
-                 FormatCase{"FixedWithDefaultDecimals", "{0:F}", {3}, "3.00"},
-                 FormatCase{"FixedHalfAwayFromZero", "{0:F1}", {2.25f}, "2.3"},
-                 FormatCase{"FixedNegativeHalfAwayFromZero", "{0:F1}", {-2.25f}, "-2.3"},
-                 FormatCase{"FixedRoundsUpIntoNewDigit", "{0:F1}", {9.96f}, "10.0"},
-                 FormatCase{"PercentWithDefaultDecimals", "{0:P}", {0.12345}, "12.35%"},
-                 FormatCase{"PercentOfInteger", "{0:P1}", {15}, "1,500.0%"},
-                 FormatCase{"HexUpper", "{0:X}", {255}, "FF"},
-                 FormatCase{"HexLowerPadded", "{0:x4}", {255}, "00ff"},
-                 FormatCase{"HexOfNegativeIntInItsWidth", "{0:X}", {-1}, "FFFFFFFF"},
-                 FormatCase{"HexOfNegativeShort", "{0:X}", {std::int16_t{-2}}, "FFFE"},
-                 FormatCase{"Scientific", "{0:E2}", {12345}, "1.23E+004"},
-                 FormatCase{"ScientificLowerDefaultDecimals", "{0:e}", {1.5f}, "1.500000e+000"},
-                 FormatCase{"ScientificOfSmall", "{0:E1}", {-0.00012f}, "-1.2E-004"},
-                 FormatCase{"SignificantDigitsOfInteger", "{0:G3}", {12345}, "1.23E+04"},
-                 FormatCase{"SignificantDigitsThatFit", "{0:G3}", {12}, "12"},
-                 FormatCase{"SignificantDigitsOfFloat", "{0:G2}", {2.25f}, "2.3"},
-                 FormatCase{"GeneralLowerCase", "{0:g}", {1.5e8f}, "1.5e+08"},
-                 FormatCase{"DoubleShortestRoundTrip", "{0}", {0.1}, "0.1"},
-                 FormatCase{"DoubleThird", "{0}", {1.0 / 3.0}, "0.3333333333333333"},
-                 FormatCase{"DoubleFifteenIntegerDigits", "{0}", {123456789012345.0}, "123456789012345"},
-                 FormatCase{"DoubleSixteenIntegerDigitsIsScientific", "{0}", {1e15}, "1E+15"},
-                 FormatCase{"DoubleTenThousandthIsFixed", "{0}", {0.0001}, "0.0001"},
-                 FormatCase{"DoubleHundredThousandthIsScientific", "{0}", {0.00001}, "1E-05"},
-                 FormatCase{"DoubleFixedFromFifteenDigits", "{0:F2}", {2.675}, "2.68"},
-                 FormatCase{"RoundTripFloat", "{0:R}", {1.0f / 3.0f}, "0.33333334"},
-                 FormatCase{"RoundTripFloatNeedsEightDigits", "{0:R}", {16777216.0f}, "1.6777216E+07"},
-                 FormatCase{"RoundTripDouble", "{0:R}", {0.1 + 0.2}, "0.30000000000000004"},
-                 FormatCase{"RoundTripInteger", "{0:R}", {-12}, "-12"},
-                 FormatCase{"NegativeZeroFloat", "{0}", {-0.0f}, "0"},
-                 FormatCase{"NaN", "{0} {0:F2} {0:#.##}", {FloatNaN}, "NaN NaN NaN"},
-                 FormatCase{"Infinities", "{0} {1:N1}", {-DoubleInfinity, DoubleInfinity}, "-Infinity Infinity"}});
+    ExpectTexts(
+        {FormatCase{"DecimalWithSignBeforeZeros", "{0:D3}", {-5}, "-005"},
+         FormatCase{"GroupsWithDefaultDecimals", "{0:N}", {1234567}, "1,234,567.00"},
+         FormatCase{"GroupsWithoutDecimals", "{0:n0}", {-1234}, "-1,234"},
+         FormatCase{"FixedWithDefaultDecimals", "{0:F}", {3}, "3.00"},
+         FormatCase{"FixedHalfAwayFromZero", "{0:F1}", {2.25f}, "2.3"},
+         FormatCase{"FixedNegativeHalfAwayFromZero", "{0:F1}", {-2.25f}, "-2.3"},
+         FormatCase{"FixedRoundsUpIntoNewDigit", "{0:F1}", {9.96f}, "10.0"},
+         FormatCase{"PercentWithDefaultDecimals", "{0:P}", {0.12345}, "12.35%"},
+         FormatCase{"PercentOfInteger", "{0:P1}", {15}, "1,500.0%"},
+         FormatCase{"HexUpper", "{0:X}", {255}, "FF"},
+         FormatCase{"HexLowerPadded", "{0:x4}", {255}, "00ff"},
+         FormatCase{"HexOfNegativeIntInItsWidth", "{0:X}", {-1}, "FFFFFFFF"},
+         FormatCase{"HexOfNegativeShort", "{0:X}", {std::int16_t{-2}}, "FFFE"},
+         FormatCase{"Scientific", "{0:E2}", {12345}, "1.23E+004"},
+         FormatCase{"ScientificLowerDefaultDecimals", "{0:e}", {1.5f}, "1.500000e+000"},
+         FormatCase{"ScientificOfSmall", "{0:E1}", {-0.00012f}, "-1.2E-004"},
+         FormatCase{"SignificantDigitsOfInteger", "{0:G3}", {12345}, "1.23E+04"},
+         FormatCase{"SignificantDigitsThatFit", "{0:G3}", {12}, "12"},
+         FormatCase{"SignificantDigitsOfFloat", "{0:G2}", {2.25f}, "2.3"},
+         FormatCase{"GeneralLowerCase", "{0:g}", {1.5e8f}, "1.5e+08"},
+         FormatCase{"DoubleTenth", "{0}", {0.1}, "0.1"},
+         FormatCase{"DoubleSumOfTenthsAtFifteenDigits", "{0}", {0.1 + 0.2}, "0.3"},
+         FormatCase{"DoubleOfFloatTenthShowsFifteenDigits", "{0}", {static_cast<double>(0.1f)}, "0.100000001490116"},
+         FormatCase{"DoubleThird", "{0}", {1.0 / 3.0}, "0.333333333333333"},
+         FormatCase{"DoubleFifteenIntegerDigits", "{0}", {123456789012345.0}, "123456789012345"},
+         FormatCase{"DoubleSixteenIntegerDigitsIsScientific", "{0}", {1e15}, "1E+15"},
+         FormatCase{"DoubleTenThousandthIsFixed", "{0}", {0.0001}, "0.0001"},
+         FormatCase{"DoubleHundredThousandthIsScientific", "{0}", {0.00001}, "1E-05"},
+         FormatCase{"DoubleFixedFromFifteenDigits", "{0:F2}", {2.675}, "2.68"},
+         FormatCase{"FloatPastSevenDigitsStopsAtNine", "{0:G12}", {0.1f}, "0.100000001"},
+         FormatCase{"FloatEightDigitsRoundTheNine", "{0:G8}", {0.1f}, "0.1"},
+         FormatCase{"FloatScientificPastSixDecimalsStopsAtNineDigits", "{0:E10}", {0.1f}, "1.0000000100E-001"},
+         FormatCase{"DoublePastFifteenDigitsShowsTheBinaryValue", "{0:G17}", {0.1}, "0.10000000000000001"},
+         FormatCase{"RoundTripFloat", "{0:R}", {1.0f / 3.0f}, "0.33333334"},
+         FormatCase{"RoundTripFloatTenth", "{0:R}", {0.1f}, "0.1"},
+         FormatCase{"RoundTripFloatNeedsEightDigits", "{0:R}", {16777216.0f}, "16777216"},
+         FormatCase{"RoundTripFloatFixedBelowExponentNine", "{0:R}", {1e8f}, "100000000"},
+         FormatCase{"RoundTripFloatScientificFromExponentNine", "{0:R}", {1e9f}, "1E+09"},
+         FormatCase{"RoundTripDouble", "{0:R}", {0.1 + 0.2}, "0.30000000000000004"},
+         FormatCase{"RoundTripDoubleFixedBelowExponentSeventeen", "{0:R}", {1e16}, "10000000000000000"},
+         FormatCase{"RoundTripDoubleScientificFromExponentSeventeen", "{0:R}", {1e17}, "1E+17"},
+         FormatCase{"RoundTripTenThousandthIsFixed", "{0:R}", {0.0001f}, "0.0001"},
+         FormatCase{"RoundTripHundredThousandthIsScientific", "{0:r}", {0.00001}, "1e-05"},
+         FormatCase{"RoundTripInteger", "{0:R}", {-12}, "-12"},
+         FormatCase{"NegativeZeroFloat", "{0}", {-0.0f}, "0"},
+         FormatCase{"NaN", "{0} {0:F2} {0:#.##}", {FloatNaN}, "NaN NaN NaN"},
+         FormatCase{"Infinities", "{0} {1:N1}", {-DoubleInfinity, DoubleInfinity}, "-Infinity Infinity"}});
 }
 
 TEST(CompositeFormat, CustomPatternsWriteTheDocumentedText)
@@ -199,12 +218,45 @@ TEST(CompositeFormat, ExtremeValuesKeepEveryDigit)
                     "{0:F0}",
                     {std::numeric_limits<float>::max()},
                     "340282300000000000000000000000000000000"},
-         FormatCase{"HighestDouble", "{0}", {std::numeric_limits<double>::max()}, "1.7976931348623157E+308"},
+         FormatCase{"HighestDouble", "{0}", {std::numeric_limits<double>::max()}, "1.79769313486232E+308"},
+         FormatCase{"HighestDoubleRoundTrip", "{0:R}", {std::numeric_limits<double>::max()}, "1.7976931348623157E+308"},
          FormatCase{"LargeDoubleGrouped", "{0:N0}", {1e20}, "100,000,000,000,000,000,000"},
          FormatCase{"SmallestFloat", "{0}", {std::numeric_limits<float>::denorm_min()}, "1.401298E-45"},
          FormatCase{"SmallestNegativeFloatFixed", "{0:F2}", {-std::numeric_limits<float>::denorm_min()}, "0.00"},
-         FormatCase{"SmallestDouble", "{0}", {std::numeric_limits<double>::denorm_min()}, "5E-324"},
+         FormatCase{"SmallestDouble", "{0}", {std::numeric_limits<double>::denorm_min()}, "4.94065645841247E-324"},
+         FormatCase{"SmallestDoubleRoundTrip", "{0:R}", {std::numeric_limits<double>::denorm_min()}, "5E-324"},
          FormatCase{"HugeFixedDouble", "{0:F2}", {1e308}, "1" + std::string(308, '0') + ".00"}});
+}
+
+// These values are exact halves at their 7th (float) or 15th (double) significant digit, so taking them to those
+// digits is itself the rounding of a half, and it goes away from zero like every other.
+TEST(CompositeFormat, ExactHalvesAtTheTypesLastDigitRoundAwayFromZero)
+{
+    ExpectTexts({FormatCase{"FloatGeneralForm", "{0}", {1.0078125f}, "1.007813"},
+                 FormatCase{"NegativeFloatGeneralForm", "{0}", {-1.0078125f}, "-1.007813"},
+                 FormatCase{"FloatFixedDecimals", "{0:F4}", {100.03125f}, "100.0313"},
+                 FormatCase{"FloatPatternDecimals", "{0:#.####}", {100.03125f}, "100.0313"},
+                 FormatCase{"FloatGroupedWhole", "{0:N0}", {4194304.5f}, "4,194,305"},
+                 FormatCase{"DoubleGeneralForm", "{0}", {100000000000000.5}, "100000000000001"},
+                 FormatCase{"NegativeDoubleGeneralForm", "{0}", {-100000000000000.5}, "-100000000000001"},
+                 FormatCase{"DoubleFixedWhole", "{0:F0}", {100000000000000.5}, "100000000000001"}});
+}
+
+struct Hero
+{
+    std::string name;
+};
+
+// A pointer handed over by mistake (the address of a name instead of the name) must not compile into "True".
+TEST(CompositeFormat, PointersOtherThanTextAreNoArguments)
+{
+    EXPECT_FALSE((std::is_convertible_v<const std::string*, FormatArg>));
+    EXPECT_FALSE((std::is_convertible_v<const Hero*, FormatArg>));
+    EXPECT_FALSE((std::is_convertible_v<const char8_t*, FormatArg>));
+    EXPECT_TRUE((std::is_convertible_v<const char*, FormatArg>));
+    EXPECT_TRUE((std::is_convertible_v<char*, FormatArg>));
+    EXPECT_TRUE((std::is_convertible_v<std::nullptr_t, FormatArg>));
+    EXPECT_TRUE((std::is_convertible_v<bool, FormatArg>));
 }
 
 struct MalformedCase
@@ -238,6 +290,14 @@ TEST(CompositeFormat, MalformedPatternsKeepTheirTextAndNameTheFault)
         MalformedCase{
             "HugeAlignment", "{0,100000000000}", {1}, "the alignment of the placeholder at offset 0 is over 1000"},
         MalformedCase{"JunkAfterIndex", "{0 x}", {1}, "unexpected 'x' at offset 3 in the placeholder at offset 0"},
+        MalformedCase{"LetterOfTwoBytesAfterIndex",
+                      "{0 \xC3\xA9}",
+                      {1},
+                      "unexpected byte 0xC3 at offset 3 in the placeholder at offset 0"},
+        MalformedCase{"ControlCharacterAfterAlignment",
+                      "{0,2\t}",
+                      {1},
+                      "unexpected byte 0x09 at offset 4 in the placeholder at offset 0"},
         MalformedCase{
             "BraceInsideFormat", "{0:a{b}", {1}, "'{' inside the format at offset 4 in the placeholder at offset 0"},
         MalformedCase{"DecimalDigitsOfFloat",
@@ -272,6 +332,14 @@ TEST(CompositeFormat, MalformedPatternsKeepTheirTextAndNameTheFault)
                       "the format \"0 'km\" of the placeholder at offset 0 has a quote that is not closed"},
         MalformedCase{
             "LoneBackslash", "{0:0\\}", {1}, "the format \"0\\\" of the placeholder at offset 0 ends in a lone '\\'"},
+        MalformedCase{"LetterOfTwoBytesInFormat",
+                      "{0:\xC3\xA9'}",
+                      {1},
+                      "the format \"\xC3\xA9'\" of the placeholder at offset 0 has a quote that is not closed"},
+        MalformedCase{"BrokenLetterInFormat",
+                      "{0:\xC3'}",
+                      {1},
+                      "the format \"\xEF\xBF\xBD'\" of the placeholder at offset 0 has a quote that is not closed"},
         MalformedCase{"ErrorAfterGoodPlaceholders",
                       "{0} and {1:D2}",
                       {1, 1.5f},
@@ -285,6 +353,7 @@ TEST(CompositeFormat, MalformedPatternsKeepTheirTextAndNameTheFault)
 
         EXPECT_FALSE(result.Succeeded()) << c.pattern;
         EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(engine::IsValidUtf8(result.error)) << "the log would carry half a character";
         EXPECT_EQ(result.text, c.pattern) << "the player should see the text as authored, not half of it";
     }
 }
@@ -319,7 +388,7 @@ TEST(CompositeFormat, OddPatternsNeverThrowAndFailWhole)
 {
     // Every pattern of up to three of these characters, then every format of up to three of them on each kind of
     // argument: a malformed text must never take a screen down.
-    const std::string alphabet = "{}0#.,;:-'\\%ND1x";
+    const std::string alphabet = "{}0#.,;:-'\\%ND1x\xC3\t";
     const std::vector<FormatArg> args{-12, 2.5f, -0.0, FloatNaN, "t", true, FormatArg{}};
     std::vector<std::string> fragments{""};
     for (int length = 1; length <= 3; ++length)
@@ -349,6 +418,7 @@ TEST(CompositeFormat, OddPatternsNeverThrowAndFailWhole)
                 ++failures;
                 ASSERT_EQ(result.text, pattern);
                 ASSERT_NE(result.error.find("offset"), std::string::npos) << result.error;
+                ASSERT_TRUE(engine::IsValidUtf8(result.error)) << pattern;
             }
         }
     }
