@@ -98,7 +98,10 @@ void Timer::OnSceneUnloaded(engine::Scene& scene)
     registeredScenes.erase(registered);
     std::list<ScheduledItem>& bucket = scheduledPerScene[index];
     for (ScheduledItem& item : bucket)
+    {
         item.callback = nullptr;
+        item.owner = nullptr;
+    }
     nodePool.splice(nodePool.end(), bucket);
     emptyIndexs.push(index);
 }
@@ -121,7 +124,7 @@ void Timer::RegisterScene(const engine::Scene& scene)
     registeredScenes.emplace(&scene, index);
 }
 
-void Timer::ScheduleFor(const engine::GameObject& parentObject, double inTime, std::function<void()> toInvoke)
+void Timer::ScheduleFor(engine::GameObject& parentObject, double inTime, std::function<void()> toInvoke)
 {
     const engine::Scene* scene = parentObject.GetScene();
     const auto registered = registeredScenes.find(scene);
@@ -130,10 +133,11 @@ void Timer::ScheduleFor(const engine::GameObject& parentObject, double inTime, s
         ENGINE_LOG_ERROR("#Timer# try call timer for object in not registered scene: ", scene->Name());
         return;
     }
-    ScheduleIn(registered->second, inTime, std::move(toInvoke));
+    ScheduleIn(registered->second, inTime, std::move(toInvoke), &parentObject);
 }
 
-void Timer::ScheduleIn(std::size_t bucketIndex, double inTime, std::function<void()> toInvoke)
+void Timer::ScheduleIn(std::size_t bucketIndex, double inTime, std::function<void()> toInvoke,
+                       engine::GameObject* owner)
 {
     if (bucketIndex >= scheduledPerScene.size())
     {
@@ -149,12 +153,13 @@ void Timer::ScheduleIn(std::size_t bucketIndex, double inTime, std::function<voi
         --position;
     if (nodePool.empty())
     {
-        bucket.insert(position, ScheduledItem{due, std::move(toInvoke)});
+        bucket.insert(position, ScheduledItem{due, std::move(toInvoke), engine::Handle<engine::GameObject>(owner)});
         return;
     }
     const auto entry = nodePool.begin();
     entry->invokeIn = due;
     entry->callback = std::move(toInvoke);
+    entry->owner = engine::Handle<engine::GameObject>(owner);
     bucket.splice(position, nodePool, entry);
 }
 
@@ -167,10 +172,14 @@ void Timer::OnUpdate(float)
         {
             std::list<ScheduledItem>& bucket = scheduledPerScene[index];
             // Off its bucket before it runs: a callback that throws must not stay first and fire again every frame.
-            std::function<void()> callback = std::move(bucket.front().callback);
-            bucket.front().callback = nullptr;
+            ScheduledItem& item = bucket.front();
+            std::function<void()> callback = std::move(item.callback);
+            item.callback = nullptr;
+            // An object destroyed before its time takes its callback with it: what the callback would touch is gone.
+            const bool ownerGone = item.owner.IsDestroyed();
+            item.owner = nullptr;
             nodePool.splice(nodePool.end(), bucket, bucket.begin());
-            if (!callback)
+            if (!callback || ownerGone)
                 continue;
             try
             {

@@ -25,7 +25,8 @@ namespace zentu
 // Runs a callback once, some seconds of game time from now, on behalf of an object of a loaded scene, and forgets
 // it unfired when that scene unloads. One service, made at the first call of In on the object "Timers" of that
 // call's world, which survives every unload and goes with the world; it fires from its own per-frame call,
-// outside the core manager's pass.
+// outside the core manager's pass. One world at a time: while two are alive, the service is the first one's, and
+// objects of the other are refused as of a scene it does not know.
 class Timer final : public engine::Component, public engine::ISceneListener
 {
     ENGINE_TYPE(Timer)
@@ -35,9 +36,13 @@ public:
     {
         double invokeIn = 0.0; // due time, seconds on the game clock (scaled, stopped at time scale 0)
         std::function<void()> callback; // empty once it has fired or been dropped
+        // The object it was scheduled for; a timer whose object is destroyed before it is due does not fire.
+        // Empty for the form without an object.
+        engine::Handle<engine::GameObject> owner;
     };
 
-    // Calls toInvoke once, inTime game seconds from now, unless parentObject's scene unloads first. Refused with
+    // Calls toInvoke once, inTime game seconds from now, unless parentObject's scene unloads or parentObject is
+    // destroyed first. Refused with
     // an error, nothing scheduled, for no object or for an object whose scene the service does not know.
     static void In(double inTime, std::function<void()> toInvoke, engine::GameObject* parentObject);
     // The same in the first bucket made, whichever scene holds it now. Without a service it is made in the
@@ -54,8 +59,9 @@ public:
 private:
     // The live service, made in world when there is none; null when there is no world to make it in.
     [[nodiscard]] static Timer* Service(engine::World* world);
-    void ScheduleFor(const engine::GameObject& parentObject, double inTime, std::function<void()> toInvoke);
-    void ScheduleIn(std::size_t bucketIndex, double inTime, std::function<void()> toInvoke);
+    void ScheduleFor(engine::GameObject& parentObject, double inTime, std::function<void()> toInvoke);
+    void ScheduleIn(std::size_t bucketIndex, double inTime, std::function<void()> toInvoke,
+                    engine::GameObject* owner = nullptr);
     void RegisterScene(const engine::Scene& scene);
     [[nodiscard]] double Now() const;
 

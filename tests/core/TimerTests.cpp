@@ -2,6 +2,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"
 
+#include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/scene/Scene.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -345,5 +348,42 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoSceneLoaded", InTheFirstBucketWithNoSceneLoaded, "#Timer# try call timer for non loaded scene"},
         RefusalCase{"NoWorld", InTheFirstBucketWithNoWorld, "#Timer# try call timer without a world"}),
     [](const ::testing::TestParamInfo<RefusalCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A weapon that kicks back a moment after it fires; the kick is noted in the shooter's log.
+class Recoil final : public engine::Component
+{
+    ENGINE_TYPE(Recoil)
+
+public:
+    std::vector<std::string>* kicks = nullptr;
+
+    void Fire(double delaySeconds)
+    {
+        zentu::Timer::In(
+            delaySeconds, [kicks = kicks, name = Owner().Name()] { kicks->push_back(name); }, &Owner());
+    }
+};
+
+TEST(TimerOwner, TimerOfAnOwnerDestroyedBeforeItIsDueNeverFires)
+{
+    tests::CapturedLog log;
+    tests::TestScene world;
+    std::vector<std::string> kicks;
+    engine::GameObject& dropped = world.Spawn("DroppedRifle");
+    engine::GameObject& held = world.Spawn("HeldRifle");
+    for (engine::GameObject* rifle : {&dropped, &held})
+    {
+        auto& recoil = rifle->AddComponent<Recoil>();
+        recoil.kicks = &kicks;
+        recoil.Fire(0.5);
+    }
+
+    dropped.Destroy();
+    world.Step();
+    world.Advance(1.0);
+
+    EXPECT_EQ(kicks, std::vector<std::string>{"HeldRifle"})
+        << "a callback bound to a destroyed weapon ran (it would touch a freed object)";
+}
 
 } // namespace
