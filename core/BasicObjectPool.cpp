@@ -73,10 +73,8 @@ BasicObjectPool::BasicObjectPool(std::shared_ptr<engine::Template> templ, engine
 }
 
 BasicObjectPool::BasicObjectPool(engine::Component& prefab, const engine::ComponentRegistry& types)
-    : m_PrefabComponent(prefab)
-    , m_PrefabTypes(&types)
 {
-    m_Prefab.component = std::string(prefab.TypeName());
+    SetPrefab(prefab, types);
 }
 
 BasicObjectPool::~BasicObjectPool() = default;
@@ -97,7 +95,13 @@ void BasicObjectPool::Init(engine::GameObject& parent, engine::Container* contai
 engine::Component* BasicObjectPool::Rent()
 {
     if (limitedSize && m_ActiveObjects >= maximalPoolSize)
-        return nullptr;
+    {
+        // Only here: a copy lost while out would otherwise hold its place for good, and below the limit its place
+        // is not needed.
+        m_ActiveObjects -= ForgetLostRented();
+        if (m_ActiveObjects >= maximalPoolSize)
+            return nullptr;
+    }
     engine::Component* instance = ComponentPool::Rent();
     if (instance != nullptr)
         ++m_ActiveObjects;
@@ -151,6 +155,14 @@ engine::Component* BasicObjectPool::MakeCopy(const engine::InstanceOptions& opti
     if (auto* pooled = dynamic_cast<IPooledObject*>(instance))
         pooled->SetPool(std::shared_ptr<BasicObjectPool>(Self(), this));
     return instance;
+}
+
+void BasicObjectPool::SetPrefab(engine::Component& prefab, const engine::ComponentRegistry& types)
+{
+    m_PrefabComponent = engine::Handle<engine::Component>(prefab);
+    m_PrefabTypes = &types;
+    m_Prefab.prefabTemplate = nullptr;
+    m_Prefab.component = std::string(prefab.TypeName());
 }
 
 void BasicObjectPool::ResolvePrefab()

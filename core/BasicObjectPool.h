@@ -61,7 +61,8 @@ public:
     // as long as parent lives.
     void Init(engine::GameObject& parent, engine::Container* container);
 
-    // None while a size-limited pool has maximalPoolSize copies out.
+    // None while a size-limited pool has maximalPoolSize copies out. A copy destroyed while out (with whatever
+    // its user put it under) no longer counts once it has been freed.
     engine::Component* Rent() override;
     // A copy that is idle already, or not from this pool, is refused with an error and left as it is.
     void Return(engine::Component* instance) override;
@@ -75,6 +76,10 @@ protected:
     // Copies the prefab's object under the parent, names the copy and tells it its pool when it wants to know;
     // gives the copy's counterpart of the prefab component, or null (an error logged).
     engine::Component* MakeCopy(const engine::InstanceOptions& options);
+    // For pools whose items are copied from an object of the scene rather than from a template asset: copies
+    // are made of prefab from then on, through types; both must outlive the pool, as with the constructor that
+    // takes them. Set before Init, so that Init preloads copies of it.
+    void SetPrefab(engine::Component& prefab, const engine::ComponentRegistry& types);
 
     Prefab m_Prefab;
     int m_ActiveObjects = 0; // rented and not given back yet

@@ -15,8 +15,24 @@ namespace zentu
 
 namespace
 {
+
 constexpr std::size_t FirstIdleCapacity = 8;
+
+// Destruction is flagged only on what was destroyed, not on its subtree: an idle instance parked under an object
+// that goes at the end of the frame goes with it.
+[[nodiscard]] bool DiesThisFrame(const engine::Component& instance)
+{
+    if (instance.IsPendingDestroy())
+        return true;
+    for (const engine::GameObject* object = &instance.Owner(); object != nullptr; object = object->Parent())
+    {
+        if (object->IsPendingDestroy())
+            return true;
+    }
+    return false;
 }
+
+} // namespace
 
 ComponentPool::ComponentPool()
     : m_Self(std::make_shared<char>(), this)
@@ -57,7 +73,7 @@ engine::Component* ComponentPool::Rent()
     }
     else
     {
-        m_Instances[instance->InstanceId()] = true;
+        m_Instances[instance->InstanceId()].rented = true;
     }
     OnBeforeRent(*instance);
     return instance;
@@ -73,7 +89,7 @@ void ComponentPool::Return(engine::Component* instance)
                          Owns(*instance) ? "not rented" : "not made by this pool");
         return;
     }
-    m_Instances[instance->InstanceId()] = false;
+    m_Instances[instance->InstanceId()].rented = false;
     OnBeforeReturn(*instance);
     PushIdle(*instance);
 }
@@ -104,12 +120,19 @@ engine::Task<void> ComponentPool::Preload(const engine::Object& owner, int count
 bool ComponentPool::IsRented(const engine::Component& instance) const
 {
     const auto found = m_Instances.find(instance.InstanceId());
-    return found != m_Instances.end() && found->second;
+    return found != m_Instances.end() && found->second.rented;
 }
 
 bool ComponentPool::Owns(const engine::Component& instance) const
 {
     return m_Instances.contains(instance.InstanceId());
+}
+
+int ComponentPool::ForgetLostRented()
+{
+    const std::size_t forgotten = std::erase_if(
+        m_Instances, [](const auto& made) { return made.second.rented && made.second.instance.IsDestroyed(); });
+    return static_cast<int>(forgotten);
 }
 
 engine::Task<void> ComponentPool::PreloadInstances(const engine::Object& owner, std::weak_ptr<ComponentPool> weakPool,
@@ -141,7 +164,7 @@ bool ComponentPool::PreloadOne()
 
 void ComponentPool::Adopt(engine::Component& instance, bool rented)
 {
-    m_Instances[instance.InstanceId()] = rented;
+    m_Instances[instance.InstanceId()] = InstanceEntry{engine::Handle<engine::Component>(instance), rented};
     if (m_Instances.size() <= m_Idle.size())
         return;
     std::vector<IdleEntry> grown(std::max(FirstIdleCapacity, m_Idle.size() * 2));
@@ -172,7 +195,7 @@ engine::Component* ComponentPool::PopIdle()
         entry.instance = {};
         m_IdleHead = (m_IdleHead + 1) % m_Idle.size();
         --m_IdleCount;
-        if (instance != nullptr && !instance->IsPendingDestroy() && !instance->Owner().IsPendingDestroy())
+        if (instance != nullptr && !DiesThisFrame(*instance))
             return instance;
         // Destroyed from outside while idle: it is gone for good.
         m_Instances.erase(instanceId);

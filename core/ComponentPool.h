@@ -21,8 +21,8 @@ namespace zentu
 // Keeps idle instances of one kind of component and hands them out oldest first: an instance's object is
 // activated when it is rented and deactivated when it comes back. Derived pools say how an instance is made.
 // The pool knows every instance it made, so it takes back only what it has handed out, and it hands out no
-// instance that was destroyed while idle. Once it holds as many instances as are ever out at once, renting and
-// returning allocate nothing. Main thread only.
+// instance that was destroyed while idle or that goes at the end of the frame with an object holding it. Once it
+// holds as many instances as are ever out at once, renting and returning allocate nothing. Main thread only.
 class ComponentPool
 {
 public:
@@ -71,8 +71,18 @@ protected:
     // Shares the pool's lifetime without owning it: a weak reference made from it reads empty once the pool
     // has gone, for the instances that give themselves back.
     [[nodiscard]] const std::shared_ptr<ComponentPool>& Self() const { return m_Self; }
+    // Lets go of the rented instances that were freed while out (their object destroyed with whatever held it),
+    // which can never come back, and gives how many. An instance that is only waiting for its destruction is
+    // kept, so its user can still give it back in that frame. Walks every instance made; allocates nothing.
+    [[nodiscard]] int ForgetLostRented();
 
 private:
+    struct InstanceEntry
+    {
+        engine::Handle<engine::Component> instance; // reads null once the instance has been freed
+        bool rented = false;
+    };
+
     struct IdleEntry
     {
         engine::Handle<engine::Component> instance;
@@ -85,11 +95,12 @@ private:
     // Records a new instance; the idle queue grows with the instances, so a return never has to grow it.
     void Adopt(engine::Component& instance, bool rented);
     void PushIdle(engine::Component& instance);
-    // The oldest idle instance that still lives; instances destroyed meanwhile are forgotten on the way.
+    // The oldest idle instance that outlives this frame; instances destroyed meanwhile, or being destroyed with
+    // the object that holds them, are forgotten on the way.
     [[nodiscard]] engine::Component* PopIdle();
 
     std::shared_ptr<ComponentPool> m_Self;
-    std::unordered_map<std::uint64_t, bool> m_Instances; // instance id -> rented
+    std::unordered_map<std::uint64_t, InstanceEntry> m_Instances; // by instance id
     std::vector<IdleEntry> m_Idle; // ring buffer, oldest at m_IdleHead
     std::size_t m_IdleHead = 0;
     std::size_t m_IdleCount = 0;

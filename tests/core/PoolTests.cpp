@@ -1,10 +1,13 @@
 #include "core/BasicObjectPool.h"
 #include "core/ContainerPool.h"
 #include "core/PoolingModule.h"
+#include "core/ZentuPool.h"
 #include "tests/core/PoolTestSupport.h"
 #include "tests/support/CapturedLog.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Handle.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/FieldTable.h"
@@ -16,8 +19,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -179,6 +185,80 @@ TEST_F(ObjectPoolTest, IdleCopyDestroyedFromOutsideIsNeverHandedOut)
     EXPECT_FALSE(m_Log.HasProblems());
 }
 
+// A copy given back where its user had put it stays there while idle; when that object goes, so does the copy.
+TEST(PoolIdleTest, IdleCopyWhoseHolderIsBeingDestroyedIsNotHandedOut)
+{
+    tests::CapturedLog log;
+    tests::PoolWorld world;
+    zentu::ZentuPool& registry = world.LoadGameScene(R"({"pools": [
+        {"type": "BasicObjectPool", "m_Prefab": {"template": "Prefabs/Bullet", "component": "Bullet"}}]})");
+    engine::GameObject& grid = world.GameScene().CreateObject("Grid");
+    Bullet* item = registry.Rent<Bullet>();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->GetTransform().SetParent(&grid.GetTransform(), true));
+    registry.Return(item);
+
+    grid.Destroy();
+    Bullet* next = registry.Rent<Bullet>();
+    ASSERT_NE(next, nullptr);
+    const engine::Handle<Bullet> rented(*next);
+    world.Step();
+
+    EXPECT_NE(rented.Get(), nullptr) << "the rent handed out a copy that was destroyed at the end of the frame";
+}
+
+// A debris piece stuck to an alien that dies goes with the alien: its pool must not count it as out for ever.
+TEST(LimitedPoolTest, RentedCopyDestroyedElsewhereGivesItsPlaceBack)
+{
+    tests::CapturedLog log;
+    tests::PoolWorld world;
+    world.LoadGameScene("{}");
+    auto pool = world.PoolOf<zentu::BasicObjectPool, Bullet>("Prefabs/Bullet");
+    pool->poolName = "Debris";
+    pool->limitedSize = true;
+    pool->maximalPoolSize = 2;
+    pool->Init(world.PoolsObject(), nullptr);
+
+    engine::GameObject& alien = world.GameScene().CreateObject("Alien");
+    for (int i = 0; i < 2; ++i)
+    {
+        engine::Component* piece = pool->Rent();
+        ASSERT_NE(piece, nullptr);
+        ASSERT_TRUE(piece->GetTransform().SetParent(&alien.GetTransform(), true));
+    }
+    alien.Destroy();
+    world.Step();
+
+    EXPECT_NE(pool->Rent(), nullptr) << "both pieces are gone, yet the pool still counts them as out";
+    EXPECT_NE(pool->Rent(), nullptr);
+}
+
+// Until the end of its frame a dying copy is still its user's, who may still give it back.
+TEST(LimitedPoolTest, CopyDestroyedThisFrameHoldsItsPlaceUntilItIsGivenBack)
+{
+    tests::CapturedLog log;
+    tests::PoolWorld world;
+    world.LoadGameScene("{}");
+    auto pool = world.PoolOf<zentu::BasicObjectPool, Bullet>("Prefabs/Bullet");
+    pool->poolName = "Debris";
+    pool->limitedSize = true;
+    pool->maximalPoolSize = 1;
+    pool->Init(world.PoolsObject(), nullptr);
+
+    engine::Component* dying = pool->Rent();
+    ASSERT_NE(dying, nullptr);
+    dying->Owner().Destroy();
+    EXPECT_EQ(pool->Rent(), nullptr) << "the dying piece is still out";
+    pool->Return(dying);
+    engine::Component* next = pool->Rent();
+    ASSERT_NE(next, nullptr) << "the piece given back in its last frame freed its place";
+    EXPECT_NE(next, dying);
+    world.Step();
+
+    EXPECT_EQ(pool->Rent(), nullptr) << "the piece given back was counted off twice";
+    EXPECT_FALSE(log.HasProblems());
+}
+
 TEST_F(ObjectPoolTest, CopyThatGivesItselfBackIsIdleAgainAndFindsNothingOnceThePoolHasGone)
 {
     auto pool = BulletPool(0);
@@ -198,6 +278,8 @@ struct PreloadEnd
 {
     const char* name;
     std::function<void(tests::PoolWorld&, engine::GameObject& parent, std::unique_ptr<zentu::BasicObjectPool>&)> end;
+    // What the holder holds once preloading would have finished; none when the holder has gone.
+    std::optional<Names> copiesLeft;
 };
 
 void PrintTo(const PreloadEnd& preloadEnd, std::ostream* out)
@@ -221,47 +303,105 @@ TEST_P(PreloadEndTest, PreloadingStopsForGoodWithoutATrace)
     world.Step();
     ASSERT_EQ(holder.ChildCount(), 2u);
 
+    const engine::Handle<engine::GameObject> holderHandle(holder);
     GetParam().end(world, holder, pool);
     world.Step(12);
 
+    const engine::GameObject* left = holderHandle.Get();
+    if (GetParam().copiesLeft)
+    {
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(ChildrenOf(*left), *GetParam().copiesLeft) << "copies were made after preloading was stopped";
+    }
+    else
+    {
+        EXPECT_EQ(left, nullptr);
+    }
     EXPECT_FALSE(log.HasProblems());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PreloadEndTest,
     ::testing::Values(
-        PreloadEnd{"ParentDestroyed", [](tests::PoolWorld&, engine::GameObject& parent,
-                                         std::unique_ptr<zentu::BasicObjectPool>&) { parent.Destroy(); }},
+        PreloadEnd{"ParentDestroyed",
+                   [](tests::PoolWorld&, engine::GameObject& parent, std::unique_ptr<zentu::BasicObjectPool>&) {
+                       parent.Destroy();
+                   },
+                   std::nullopt},
         PreloadEnd{"SceneUnloaded",
                    [](tests::PoolWorld& world, engine::GameObject&, std::unique_ptr<zentu::BasicObjectPool>&) {
                        world.World().Scenes().UnloadAsync(tests::PoolWorld::GameSceneName);
-                   }},
-        PreloadEnd{"PoolGone", [](tests::PoolWorld&, engine::GameObject&,
-                                  std::unique_ptr<zentu::BasicObjectPool>& pool) { pool.reset(); }},
+                   },
+                   std::nullopt},
+        PreloadEnd{
+            "PoolGone",
+            [](tests::PoolWorld&, engine::GameObject&, std::unique_ptr<zentu::BasicObjectPool>& pool) { pool.reset(); },
+            Names{"Bullet 1", "Bullet 2"}},
         PreloadEnd{"PoolDisposed",
                    [](tests::PoolWorld&, engine::GameObject& parent, std::unique_ptr<zentu::BasicObjectPool>& pool) {
                        pool->Dispose();
                        EXPECT_EQ(pool->IdleCount(), 0u);
                        EXPECT_TRUE(parent.Child(0).IsPendingDestroy()) << "disposing destroys the idle copies";
-                   }}),
+                   },
+                   Names{}}),
     [](const ::testing::TestParamInfo<PreloadEnd>& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(ObjectPoolTest, LiveObjectServesAsTemplateThroughARegistry)
+// A pool that learns its item only after it is made, as the interface's item pools do.
+class ItemPool final : public zentu::BasicObjectPool
+{
+public:
+    void UseItem(engine::Component& item, const engine::ComponentRegistry& types) { SetPrefab(item, types); }
+};
+
+struct LivePrefab
+{
+    const char* name;
+    std::function<std::unique_ptr<zentu::BasicObjectPool>(engine::Component&, const engine::ComponentRegistry&)> make;
+};
+
+void PrintTo(const LivePrefab& livePrefab, std::ostream* out)
+{
+    *out << livePrefab.name;
+}
+
+class LivePrefabTest : public ObjectPoolTest, public ::testing::WithParamInterface<LivePrefab>
+{
+};
+
+TEST_P(LivePrefabTest, LiveObjectServesAsTemplateThroughARegistry)
 {
     engine::GameObject& card = m_World.GameScene().CreateObject("Card");
     card.AddComponent<tests::Unpooled>();
     auto& shell = card.AddComponent<tests::Shell>();
     card.SetActive(false);
-    zentu::BasicObjectPool pool(shell, m_World.Components());
-    pool.Init(Pools(), nullptr);
+    const std::unique_ptr<zentu::BasicObjectPool> pool = GetParam().make(shell, m_World.Components());
+    pool->preloadCount = 1;
+    pool->Init(Pools(), nullptr);
+    ASSERT_EQ(ChildrenOf(Pools()), Names{"Card 1"}) << "Init preloads copies of the live object";
 
-    engine::Component* copy = pool.Rent();
+    engine::Component* copy = pool->Rent();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Owner().Name(), "Card 1");
     EXPECT_EQ(&copy->Owner().ComponentAt(1), copy) << "the copy's component in the original's place";
     EXPECT_TRUE(engine::GameObject::IsExactly<tests::Shell>(*copy));
     EXPECT_TRUE(copy->Owner().ActiveInHierarchy());
+    EXPECT_EQ(pool->prefab(), &shell);
+    EXPECT_FALSE(m_Log.HasProblems());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LivePrefabTest,
+    ::testing::Values(LivePrefab{"GivenWhenMade",
+                                 [](engine::Component& item, const engine::ComponentRegistry& types) {
+                                     return std::make_unique<zentu::BasicObjectPool>(item, types);
+                                 }},
+                      LivePrefab{"SetByTheDerivedPool",
+                                 [](engine::Component& item, const engine::ComponentRegistry& types) {
+                                     auto pool = std::make_unique<ItemPool>();
+                                     pool->UseItem(item, types);
+                                     return std::unique_ptr<zentu::BasicObjectPool>(std::move(pool));
+                                 }}),
+    [](const ::testing::TestParamInfo<LivePrefab>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(FixedSizePoolTest, HandsOutItsSlotsLastFreedFirstAndGrowsOnlyWhenAllowed)
 {
