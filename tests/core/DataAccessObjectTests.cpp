@@ -122,6 +122,21 @@ TEST(DataAccessObject, AReplysPartHandedOverByABasicProviderBecomesTheVeryRecord
     EXPECT_EQ(wallet.Raw()->softCurrency, 900);
 }
 
+TEST(DataAccessObject, ASubscriberThatEndsTheObjectEndsTheAnnouncement)
+{
+    auto wallet = std::make_unique<WalletData>();
+    int toldAfterTheEnd = 0;
+    const engine::Subscription first = wallet->Subscribe([&](const WalletData&) { wallet.reset(); });
+    const engine::Subscription second = wallet->Subscribe([&](const WalletData&) {
+        if (wallet == nullptr)
+            ++toldAfterTheEnd;
+    });
+
+    wallet->Load(std::make_shared<WalletDataRaw>());
+
+    EXPECT_EQ(toldAfterTheEnd, 0) << "a later subscriber was handed the object that had gone";
+}
+
 // A load that would leave the data object without a record of its own class.
 struct RefusedLoadCase
 {

@@ -414,6 +414,18 @@ INSTANTIATE_TEST_SUITE_P(DamagedText, UnreadableRecordTest,
                              return std::string(tested.param.name);
                          });
 
+TEST_F(PersistenceTest, ASecondDamagedRecordDoesNotOverwriteTheTextKeptAsideBefore)
+{
+    StoreText("SettingsRawData", "first damaged text");
+    (void)Module().Load<SettingsRawData>();
+    ASSERT_TRUE(Module().Save(SettingsRawData()));
+    StoreText("SettingsRawData", "second damaged text");
+    (void)Module().Load<SettingsRawData>();
+
+    EXPECT_EQ(Store().GetString("SettingsRawData.unreadable"), "first damaged text");
+    EXPECT_EQ(Store().GetString("SettingsRawData.unreadable.2"), "second damaged text");
+}
+
 // A store whose flush fails, as on a full disk.
 class FailedFlushTest : public ::testing::Test
 {
