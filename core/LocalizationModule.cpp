@@ -92,7 +92,7 @@ void LocalizationModule::Construct(engine::Resources& resources)
 void LocalizationModule::Init(ModuleManager& moduleManager)
 {
     m_CurrentLanguage = DefaultLanguage;
-    LoadTranslations(m_CurrentLanguage);
+    LoadTranslations(m_CurrentLanguage, false);
     BaseModule::Init(moduleManager);
 }
 
@@ -146,11 +146,6 @@ std::shared_ptr<engine::TextAsset> LocalizationModule::GetTextAssetForLanguage(s
     if (!asset)
         ENGINE_LOG_ERROR("#Localization# Cannot read text asset for ", language, " from ", path);
     return asset;
-}
-
-void LocalizationModule::LoadTranslations(std::string_view language)
-{
-    LoadTranslations(language, false);
 }
 
 void LocalizationModule::LoadTranslations(std::string_view language, bool fireEvents)

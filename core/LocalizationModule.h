@@ -74,7 +74,6 @@ public:
 private:
     void Construct(engine::Resources& resources);
 
-    void LoadTranslations(std::string_view language);
     void LoadTranslations(std::string_view language, bool fireEvents);
     void RaiseLanguageChanged();
 

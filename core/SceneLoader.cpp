@@ -32,12 +32,6 @@ void SceneLoader::Construct(EventAggregator* eventAggregator, engine::Resources*
     m_Resources = resources;
 }
 
-void SceneLoader::OnCreated()
-{
-    // A loader that was given no hub brings its own, so its events always have somewhere to go.
-    static_cast<void>(GetEventAggregator());
-}
-
 EventAggregator& SceneLoader::GetEventAggregator()
 {
     if (m_EventAggregator == nullptr)

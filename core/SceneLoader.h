@@ -31,8 +31,6 @@ class SceneLoader final : public engine::Component
 public:
     void InjectDependencies(engine::Injector& injector) override;
 
-    void OnCreated() override;
-
     // Loads the scenes additively, one after another, and returns at once: the caller follows the batch through
     // SceneLoadingStartedEvent, SceneLoadProgressEvent and SceneLoadedEvent. An empty list is refused (an error
     // is logged, nothing is published). A second batch started while one runs goes on beside it.
@@ -44,7 +42,8 @@ public:
     // A name that no loaded scene has finishes at once, without an event.
     engine::Task<void> DestroySceneAsync(std::string sceneName);
 
-    // The hub the scene events go to: the injected one, or the loader's own when none was injected.
+    // The hub the scene events go to: the injected one, or, when none was injected, one of the loader's own, made
+    // at the first call so that its events always have somewhere to go.
     [[nodiscard]] EventAggregator& GetEventAggregator();
 
 private:

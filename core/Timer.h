@@ -42,8 +42,8 @@ public:
     };
 
     // Calls toInvoke once, inTime game seconds from now, unless parentObject's scene unloads or parentObject is
-    // destroyed first. Refused with
-    // an error, nothing scheduled, for no object or for an object whose scene the service does not know.
+    // destroyed first. Refused with an error, nothing scheduled, for no object or for an object whose scene the
+    // service does not know.
     static void In(double inTime, std::function<void()> toInvoke, engine::GameObject* parentObject);
     // The same in the first bucket made, whichever scene holds it now. Without a service it is made in the
     // calling thread's world; with no world at all, nothing is scheduled (an error is logged).

@@ -94,10 +94,7 @@ void ZentuPool::Construct(Scene& scene, engine::Resources* resources)
 
 void ZentuPool::Return(engine::Component* instance, std::string_view poolName)
 {
-    if (instance == nullptr)
-        throw std::invalid_argument("#POOL# nothing to return to the pool '" + std::string(poolName) + "'");
-    if (BasicObjectPool* pool = FindReturnPool(*instance, poolName))
-        pool->Return(instance);
+    Return(instance, poolName, false);
 }
 
 void ZentuPool::Return(engine::Component* instance, std::string_view poolName, bool changeParent)

@@ -1,10 +1,8 @@
-#include "core/BasicObjectPool.h"
 #include "core/Scene.h"
 #include "core/ZentuPool.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
-#include "engine/content/Template.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"

@@ -130,7 +130,7 @@ private:
 struct CompositeFormatResult
 {
     std::string text; // the formatted text; the pattern unchanged when error is set
-    std::string error; // what is wrong and where (character offset), empty on success
+    std::string error; // what is wrong and where (byte offset in the pattern), empty on success
     [[nodiscard]] bool Succeeded() const { return error.empty(); }
 };
 

@@ -139,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OnlyTheFirstSeparatorSplits", "ID_Title = Hello = World\n", {{"ID_Title", "Hello = World"}}},
         TextCase{
             "WindowsLineEndsReadAsLineFeeds", "ID_A = Alpha\r\nID_B = Beta\r\n", {{"ID_A", "Alpha"}, {"ID_B", "Beta"}}},
+        TextCase{"WindowsLineEndCountsAsOneLine",
+                 "ID_A = First\r\nID_A = Second\r\n",
+                 {{"ID_A", "Second"}},
+                 "line 2: the key 'ID_A' is given again"},
         TextCase{"CarriageReturnsAloneEndLines", "ID_A = Alpha\rID_B = Beta", {{"ID_A", "Alpha"}, {"ID_B", "Beta"}}},
         TextCase{"LinesWithoutSeparatorAreIgnored",
                  "# System texts\nID_A=Alpha\nID_B = Beta\nID_C =\n",

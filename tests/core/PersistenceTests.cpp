@@ -217,7 +217,6 @@ TEST(PersistenceModuleInTheCoreScene, IsBoundFromItsAuthoredEntryAndStoresInTheP
     })");
     engine::ComponentRegistry components;
     zentu::RegisterCoreComponents(components);
-    components.Register<zentu::PersistenceModule>();
     engine::Resources resources(content.Path());
     tests::CoreTestWorld world;
     engine::RegisterTemplateType(resources, world.Scenes(), components);

@@ -4,7 +4,6 @@
 #include "core/CoreComponents.h"
 #include "core/IPooledObject.h"
 #include "core/PooledObject.h"
-#include "core/PoolingModule.h"
 #include "core/Scene.h"
 #include "core/ZentuPool.h"
 #include "tests/core/CoreTestWorld.h"
@@ -112,8 +111,6 @@ inline engine::ComponentRegistry PoolComponents()
 {
     engine::ComponentRegistry components;
     zentu::RegisterCoreComponents(components);
-    components.Register<zentu::ZentuPool>();
-    components.Register<zentu::PoolingModule>();
     components.Register<Bullet>();
     components.Register<Shell>();
     components.Register<Unpooled>();

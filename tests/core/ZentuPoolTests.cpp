@@ -166,11 +166,14 @@ INSTANTIATE_TEST_SUITE_P(Lookups, ZentuPoolRefusalTest,
                                                    [](zentu::ZentuPool& registry, engine::GameObject& elsewhere) {
                                                        Bullet* bullet = registry.Rent<Bullet>();
                                                        registry.Return(bullet);
+                                                       auto& place = elsewhere.GetTransform();
+                                                       static_cast<void>(bullet->GetTransform().SetParent(&place));
+                                                       // Refused, the copy stays where it was put.
                                                        registry.Return(bullet, "", true);
+                                                       const bool stayed = bullet->Owner().Parent() == &elsewhere;
                                                        Bullet* again = registry.Rent<Bullet>();
                                                        Bullet* next = registry.Rent<Bullet>();
-                                                       static_cast<void>(elsewhere);
-                                                       return again == bullet && next != bullet;
+                                                       return stayed && again == bullet && next != bullet;
                                                    },
                                                    "#POOL# failed return (Bullet) - not rented"},
                                            Refusal{"ReturnOfACopyFromAnotherPoolOfTheType",

@@ -333,12 +333,9 @@ struct StandardFormat
 
 NumberFormatResult FormatNumber(const NumberValue& value, std::string_view format, const NumberLocale& locale)
 {
+    // No format is the general one.
     if (format.empty())
-    {
-        if (!IsInteger(value) && !std::isfinite(value.floating))
-            return {NonFiniteText(value.floating, locale), {}};
-        return {GeneralForm(value, 'E', locale), {}};
-    }
+        format = "G";
     if (IsStandardFormat(format))
     {
         const auto standard = ParseStandardFormat(format);

@@ -192,6 +192,7 @@ TEST(CompositeFormat, CustomPatternsWriteTheDocumentedText)
                  FormatCase{"RoundedToZeroTakesTheZeroSection", "{0:0.0;(0.0);'zero'}", {-0.04f}, "zero"},
                  FormatCase{"RoundedToZeroWithoutZeroSectionHasNoSign", "{0:0.0;(0.0)}", {-0.04f}, "0.0"},
                  FormatCase{"EmptyNegativeSectionFallsBackWithSign", "{0:0;;'zero'}", {-5}, "-5"},
+                 FormatCase{"EmptyZeroSectionFallsBackToTheFirst", "{0:0;(0);}", {0}, "0"},
                  FormatCase{"QuotedSemicolonIsNoSection", "{0:0';'0}", {12}, "1;2"}});
 }
 
