@@ -41,4 +41,9 @@ engine::SceneManager& CoreTestWorld::Scenes()
     return m_Test.GetWorld().Scenes();
 }
 
+const engine::Scene* CoreTestWorld::FindCoreScene()
+{
+    return Scenes().Find(CoreSceneName);
+}
+
 } // namespace tests

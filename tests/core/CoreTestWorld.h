@@ -48,12 +48,23 @@ public:
     [[nodiscard]] engine::ApplicationEvents& Application() { return m_ApplicationEvents; }
     [[nodiscard]] engine::Container& Project() { return m_Project; }
     [[nodiscard]] engine::Container* ContextOf(const engine::Scene& scene) const { return m_Contexts.ContextOf(scene); }
+    // What the core scene's context gives for T, as other parts get it; null while the core scene is not loaded or
+    // nothing there is bound to T.
+    template <typename T>
+    [[nodiscard]] T* TryResolveInCoreScene()
+    {
+        const engine::Scene* core = FindCoreScene();
+        engine::Container* context = core != nullptr ? ContextOf(*core) : nullptr;
+        return context != nullptr ? context->TryResolve<T>() : nullptr;
+    }
     [[nodiscard]] Journal& GetJournal() { return m_Journal; }
     [[nodiscard]] tests::TestScene& Test() { return m_Test; }
 
     void Step(int frames = 1) { m_Test.Step(frames); }
 
 private:
+    [[nodiscard]] const engine::Scene* FindCoreScene();
+
     tests::TestScene m_Test{"Boot"};
     Journal m_Journal;
     engine::ApplicationEvents m_ApplicationEvents;

@@ -37,14 +37,11 @@ public:
     {
         m_World.Project().Bind<engine::Resources>().ToInstance(m_Resources);
         tests::LoadCoreScene(m_World, [this](tests::CoreSceneParts& core) {
-            auto& module = core.modules->CreateChild("LocalizationModule").AddComponent<zentu::LocalizationModule>();
-            core.moduleManager->modules.emplace_back(module);
+            core.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
             // A module listed after it shows that the module manager's start went past it.
             m_NextModule = &core.AddModule<tests::TestModule<1>>();
         });
-        engine::Scene* coreScene = m_World.Scenes().Find(tests::CoreTestWorld::CoreSceneName);
-        engine::Container* context = coreScene != nullptr ? m_World.ContextOf(*coreScene) : nullptr;
-        m_Module = context != nullptr ? context->TryResolve<zentu::LocalizationModule>() : nullptr;
+        m_Module = m_World.TryResolveInCoreScene<zentu::LocalizationModule>();
         m_World.Step();
     }
 

@@ -73,12 +73,9 @@ public:
     {
         m_World.Project().Bind<engine::IPreferences>().ToInstance(preferences);
         tests::LoadCoreScene(m_World, [](tests::CoreSceneParts& core) {
-            auto& module = core.modules->CreateChild("PersistenceModule").AddComponent<zentu::PersistenceModule>();
-            core.moduleManager->modules.emplace_back(module);
+            core.AddGameModule<zentu::PersistenceModule>("PersistenceModule");
         });
-        engine::Scene* coreScene = m_World.Scenes().Find(tests::CoreTestWorld::CoreSceneName);
-        engine::Container* context = coreScene != nullptr ? m_World.ContextOf(*coreScene) : nullptr;
-        m_Module = context != nullptr ? context->TryResolve<zentu::PersistenceModule>() : nullptr;
+        m_Module = m_World.TryResolveInCoreScene<zentu::PersistenceModule>();
     }
 
     // Null when the module was not bound, which fails the test that asks.

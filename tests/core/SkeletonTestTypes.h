@@ -24,6 +24,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tests
 {
@@ -183,6 +184,14 @@ struct CoreSceneParts
         auto& module = modules->CreateChild("Module" + std::to_string(moduleManager->modules.size()))
                            .template AddComponent<Module>();
         module.installJournal = journal;
+        moduleManager->modules.emplace_back(module);
+        return module;
+    }
+    // One of the game's own modules, on a child object of that name, last in the module list.
+    template <typename Module>
+    Module& AddGameModule(std::string name)
+    {
+        auto& module = modules->CreateChild(std::move(name)).template AddComponent<Module>();
         moduleManager->modules.emplace_back(module);
         return module;
     }
