@@ -208,18 +208,11 @@ TEST(PoolIdleTest, IdleCopyWhoseHolderIsBeingDestroyedIsNotHandedOut)
 }
 
 // A debris piece stuck to an alien that dies goes with the alien: its pool must not count it as out for ever.
-TEST(LimitedPoolTest, RentedCopyDestroyedElsewhereGivesItsPlaceBack)
+TEST_F(ObjectPoolTest, RentedCopyDestroyedElsewhereGivesItsPlaceBack)
 {
-    tests::CapturedLog log;
-    tests::PoolWorld world;
-    world.LoadGameScene("{}");
-    auto pool = world.PoolOf<zentu::BasicObjectPool, Bullet>("Prefabs/Bullet");
-    pool->poolName = "Debris";
-    pool->limitedSize = true;
-    pool->maximalPoolSize = 2;
-    pool->Init(world.PoolsObject(), nullptr);
+    const auto pool = BulletPool(0, true, 2);
 
-    engine::GameObject& alien = world.GameScene().CreateObject("Alien");
+    engine::GameObject& alien = m_World.GameScene().CreateObject("Alien");
     for (int i = 0; i < 2; ++i)
     {
         engine::Component* piece = pool->Rent();
@@ -227,23 +220,16 @@ TEST(LimitedPoolTest, RentedCopyDestroyedElsewhereGivesItsPlaceBack)
         ASSERT_TRUE(piece->GetTransform().SetParent(&alien.GetTransform(), true));
     }
     alien.Destroy();
-    world.Step();
+    m_World.Step();
 
     EXPECT_NE(pool->Rent(), nullptr) << "both pieces are gone, yet the pool still counts them as out";
     EXPECT_NE(pool->Rent(), nullptr);
 }
 
 // Until the end of its frame a dying copy is still its user's, who may still give it back.
-TEST(LimitedPoolTest, CopyDestroyedThisFrameHoldsItsPlaceUntilItIsGivenBack)
+TEST_F(ObjectPoolTest, CopyDestroyedThisFrameHoldsItsPlaceUntilItIsGivenBack)
 {
-    tests::CapturedLog log;
-    tests::PoolWorld world;
-    world.LoadGameScene("{}");
-    auto pool = world.PoolOf<zentu::BasicObjectPool, Bullet>("Prefabs/Bullet");
-    pool->poolName = "Debris";
-    pool->limitedSize = true;
-    pool->maximalPoolSize = 1;
-    pool->Init(world.PoolsObject(), nullptr);
+    const auto pool = BulletPool(0, true, 1);
 
     engine::Component* dying = pool->Rent();
     ASSERT_NE(dying, nullptr);
@@ -253,10 +239,10 @@ TEST(LimitedPoolTest, CopyDestroyedThisFrameHoldsItsPlaceUntilItIsGivenBack)
     engine::Component* next = pool->Rent();
     ASSERT_NE(next, nullptr) << "the piece given back in its last frame freed its place";
     EXPECT_NE(next, dying);
-    world.Step();
+    m_World.Step();
 
     EXPECT_EQ(pool->Rent(), nullptr) << "the piece given back was counted off twice";
-    EXPECT_FALSE(log.HasProblems());
+    EXPECT_FALSE(m_Log.HasProblems());
 }
 
 TEST_F(ObjectPoolTest, CopyThatGivesItselfBackIsIdleAgainAndFindsNothingOnceThePoolHasGone)
