@@ -2,14 +2,12 @@
 
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/base/Log.h"
+#include "engine/platform/X509Certificate.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
-#include <openssl/bio.h>
 #include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -19,8 +17,10 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,10 +30,10 @@ namespace engine
 namespace detail
 {
 
-// The pinned certificate in DER, the form the server's leaf is compared in.
+// The pinned certificate, the one a server's leaf must be byte for byte.
 struct CurlPin
 {
-    std::vector<unsigned char> der;
+    std::optional<X509Certificate> certificate;
     std::string problem; // why there is no usable pin; empty when there is one
 };
 
@@ -52,24 +52,9 @@ CurlPin ReadPin(std::string_view pem)
         pin.problem = "the pinned certificate is empty";
         return pin;
     }
-    X509* certificate = nullptr;
-    if (pem.size() <= static_cast<std::size_t>(INT_MAX))
-    {
-        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-        if (bio != nullptr)
-            certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-        BIO_free(bio);
-    }
-    unsigned char* der = nullptr;
-    const int length = certificate != nullptr ? i2d_X509(certificate, &der) : 0;
-    X509_free(certificate);
-    if (length > 0)
-        pin.der.assign(der, der + length);
-    else
+    pin.certificate = X509Certificate::FromPem(pem);
+    if (!pin.certificate)
         pin.problem = "the pinned certificate is not a PEM certificate";
-    OPENSSL_free(der);
-    // A failed read leaves its reasons queued, and curl reports queued reasons as its own next TLS error.
-    ERR_clear_error();
     return pin;
 }
 
@@ -79,54 +64,147 @@ int PinIndex()
     return index;
 }
 
-// Marks a handshake whose verdict was logged: OpenSSL may ask about the leaf more than once in one handshake.
-int VerdictLoggedIndex()
+// A connection's handler goes with its SSL_CTX, so it lives as long as OpenSSL could still ask about it, however
+// long curl keeps the connection.
+void ReleaseHandler(void* /*parent*/, void* held, CRYPTO_EX_DATA* /*data*/, int /*index*/, long /*argument*/,
+                    void* /*argumentPointer*/) noexcept
+{
+    delete static_cast<std::shared_ptr<ICertificateHandler>*>(held);
+}
+
+int HandlerIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, &ReleaseHandler);
+    return index;
+}
+
+// A handshake's first verdict on its leaf, kept on its SSL: OpenSSL may ask about the leaf more than once in one
+// handshake, and the verdict is logged, or the handler asked, only once.
+int VerdictIndex()
 {
     static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
     return index;
 }
 
+void* VerdictMark(bool valid)
+{
+    static std::array<char, 2> marks{};
+    return &marks[valid ? 1 : 0];
+}
+
+std::optional<bool> KeptVerdict(SSL* ssl)
+{
+    void* kept = SSL_get_ex_data(ssl, VerdictIndex());
+    if (kept == nullptr)
+        return std::nullopt;
+    return kept == VerdictMark(true);
+}
+
+void KeepVerdict(SSL* ssl, bool valid)
+{
+    SSL_set_ex_data(ssl, VerdictIndex(), VerdictMark(valid));
+}
+
+SSL* HandshakeOf(X509_STORE_CTX* store)
+{
+    return static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+}
+
+// The chain's own errors (a self-signed leaf, no known issuer) are forgiven for a trusted leaf: the check on the
+// leaf is the whole trust. A leaf that is not trusted ends the handshake before any request is written.
+int Conclude(X509_STORE_CTX* store, bool valid)
+{
+    X509_STORE_CTX_set_error(store, valid ? X509_V_OK : X509_V_ERR_CERT_REJECTED);
+    return valid ? 1 : 0;
+}
+
 bool MatchesPin(const CurlPin& pin, X509* presented)
 {
-    if (presented == nullptr || pin.der.empty())
+    if (presented == nullptr || !pin.certificate)
         return false;
+    const std::vector<unsigned char>& pinned = pin.certificate->Der();
     unsigned char* der = nullptr;
     const int length = i2d_X509(presented, &der);
-    const bool same = length > 0 && static_cast<std::size_t>(length) == pin.der.size() &&
-                      std::memcmp(der, pin.der.data(), pin.der.size()) == 0;
+    const bool same = length > 0 && std::equal(der, der + length, pinned.begin(), pinned.end());
     OPENSSL_free(der);
     return same;
 }
 
-// OpenSSL's verdict on each certificate of the chain. Only the leaf counts: the pin is the whole trust, so chain
-// errors (a self-signed leaf, no known issuer) are forgiven when the leaf is the pinned one, and a leaf that is not
-// the pinned one ends the handshake before any request is written.
+// OpenSSL's verdict on each certificate of the chain. Only the leaf counts, and only its first verdict.
 int VerifyAgainstPin(int /*preverified*/, X509_STORE_CTX* store) noexcept
 {
     if (X509_STORE_CTX_get_error_depth(store) != 0)
         return 1;
-    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    const CurlPin* pin =
-        ssl != nullptr ? static_cast<const CurlPin*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), PinIndex())) : nullptr;
+    SSL* ssl = HandshakeOf(store);
+    if (ssl == nullptr)
+        return Conclude(store, false);
+    if (const std::optional<bool> kept = KeptVerdict(ssl))
+        return Conclude(store, *kept);
+    const auto* pin = static_cast<const CurlPin*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), PinIndex()));
     const bool valid = pin != nullptr && MatchesPin(*pin, X509_STORE_CTX_get_current_cert(store));
-    if (ssl != nullptr && SSL_get_ex_data(ssl, VerdictLoggedIndex()) == nullptr)
+    KeepVerdict(ssl, valid);
+    try
     {
-        static char logged = 1;
-        SSL_set_ex_data(ssl, VerdictLoggedIndex(), &logged);
+        if (valid)
+            ENGINE_LOG("Certificate is valid: True");
+        else
+            ENGINE_LOG_WARNING("Certificate is valid: False");
+    }
+    catch (...)
+    {
+        // Nothing may cross back into OpenSSL; the verdict stands without its log line.
+    }
+    return Conclude(store, valid);
+}
+
+void LogHandlerFailure(const char* why) noexcept
+{
+    try
+    {
+        ENGINE_LOG_WARNING("#Http# the certificate handler failed (", why, "): the server is not trusted");
+    }
+    catch (...)
+    {
+        // Nothing may cross back into OpenSSL; the refusal stands without its log line.
+    }
+}
+
+// As VerifyAgainstPin, with the request's handler judging the leaf in place of the pin. The handler logs its own
+// verdict.
+int VerifyWithHandler(int /*preverified*/, X509_STORE_CTX* store) noexcept
+{
+    if (X509_STORE_CTX_get_error_depth(store) != 0)
+        return 1;
+    SSL* ssl = HandshakeOf(store);
+    if (ssl == nullptr)
+        return Conclude(store, false);
+    if (const std::optional<bool> kept = KeptVerdict(ssl))
+        return Conclude(store, *kept);
+    const auto* handler = static_cast<const std::shared_ptr<ICertificateHandler>*>(
+        SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), HandlerIndex()));
+    X509* leaf = X509_STORE_CTX_get_current_cert(store);
+    unsigned char* der = nullptr;
+    const int length = leaf != nullptr ? i2d_X509(leaf, &der) : 0;
+    bool valid = false;
+    if (handler != nullptr && *handler != nullptr && length > 0)
+    {
         try
         {
-            if (valid)
-                ENGINE_LOG("Certificate is valid: True");
-            else
-                ENGINE_LOG_WARNING("Certificate is valid: False");
+            valid =
+                (*handler)->ValidateCertificate(std::span<const unsigned char>(der, static_cast<std::size_t>(length)));
+        }
+        catch (const std::exception& error)
+        {
+            LogHandlerFailure(error.what());
         }
         catch (...)
         {
-            // Nothing may cross back into OpenSSL; the verdict stands without its log line.
+            LogHandlerFailure("an unknown exception");
         }
     }
-    X509_STORE_CTX_set_error(store, valid ? X509_V_OK : X509_V_ERR_CERT_REJECTED);
-    return valid ? 1 : 0;
+    OPENSSL_free(der);
+    KeepVerdict(ssl, valid);
+    return Conclude(store, valid);
 }
 
 CURLcode InstallPinCheck(CURL* /*easy*/, void* sslContext, void* pin) noexcept
@@ -135,6 +213,24 @@ CURLcode InstallPinCheck(CURL* /*easy*/, void* sslContext, void* pin) noexcept
     if (PinIndex() < 0 || SSL_CTX_set_ex_data(context, PinIndex(), pin) != 1)
         return CURLE_SSL_CONNECT_ERROR;
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &VerifyAgainstPin);
+    return CURLE_OK;
+}
+
+CURLcode InstallHandlerCheck(CURL* /*easy*/, void* sslContext, void* handler) noexcept
+{
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    if (HandlerIndex() < 0)
+        return CURLE_SSL_CONNECT_ERROR;
+    auto* held = new (std::nothrow)
+        std::shared_ptr<ICertificateHandler>(*static_cast<std::shared_ptr<ICertificateHandler>*>(handler));
+    delete static_cast<std::shared_ptr<ICertificateHandler>*>(SSL_CTX_get_ex_data(context, HandlerIndex()));
+    if (held == nullptr || SSL_CTX_set_ex_data(context, HandlerIndex(), held) != 1)
+    {
+        delete held;
+        SSL_CTX_set_ex_data(context, HandlerIndex(), nullptr);
+        return CURLE_SSL_CONNECT_ERROR;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &VerifyWithHandler);
     return CURLE_OK;
 }
 
@@ -278,6 +374,8 @@ struct CurlHttpClient::Transfer
     std::optional<HttpResult> refused; // never started; delivered at the next Pump
     TaskCompletionSource<HttpResult> completion;
     std::shared_ptr<float> progress = std::make_shared<float>(0.0f);
+    // Judges the leaf of an https Post in place of the pin; curl hands its address to the TLS set-up.
+    std::shared_ptr<ICertificateHandler> certificateHandler;
 };
 
 CurlHttpClient::CurlHttpClient(std::string_view pinnedCertificatePem)
@@ -299,28 +397,33 @@ CurlHttpClient::~CurlHttpClient()
         curl_multi_cleanup(m_Multi);
 }
 
-HttpTransfer CurlHttpClient::Post(const std::string& url, const HttpForm& fields, double timeoutSeconds)
+HttpTransfer CurlHttpClient::Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
+                                  std::shared_ptr<ICertificateHandler> certificateHandler)
 {
     const std::string body = EncodeForm(fields);
-    return Start(url, &body, timeoutSeconds);
+    return Start(url, &body, timeoutSeconds, std::move(certificateHandler));
 }
 
 HttpTransfer CurlHttpClient::Get(const std::string& url, double timeoutSeconds)
 {
-    return Start(url, nullptr, timeoutSeconds);
+    return Start(url, nullptr, timeoutSeconds, nullptr);
 }
 
-HttpTransfer CurlHttpClient::Start(const std::string& url, const std::string* formBody, double timeoutSeconds)
+HttpTransfer CurlHttpClient::Start(const std::string& url, const std::string* formBody, double timeoutSeconds,
+                                   std::shared_ptr<ICertificateHandler> certificateHandler)
 {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = m_NextId++;
+    // Only TLS has a certificate to judge: plain http (to loopback) goes on without the handler.
+    if (const std::optional<Target> target = ReadTarget(url); target && target->scheme == "https")
+        transfer->certificateHandler = std::move(certificateHandler);
     HttpTransfer handle(transfer->id, transfer->completion.GetTask(), transfer->progress);
     if (m_ShuttingDown)
     {
         transfer->completion.SetResult(HttpResult::Cancelled());
         return handle;
     }
-    std::string refusal = Refusal(url);
+    std::string refusal = Refusal(url, transfer->certificateHandler != nullptr);
     if (refusal.empty())
         refusal = Launch(*transfer, url, formBody, timeoutSeconds);
     if (!refusal.empty())
@@ -332,7 +435,7 @@ HttpTransfer CurlHttpClient::Start(const std::string& url, const std::string* fo
     return handle;
 }
 
-std::string CurlHttpClient::Refusal(const std::string& url)
+std::string CurlHttpClient::Refusal(const std::string& url, bool hasCertificateHandler)
 {
     if (m_Multi == nullptr)
         return "HTTP transfer could not start: libcurl is not available";
@@ -352,7 +455,7 @@ std::string CurlHttpClient::Refusal(const std::string& url)
     }
     if (target->scheme == "https")
     {
-        if (m_Pin->problem.empty())
+        if (m_Pin->problem.empty() || hasCertificateHandler)
             return {};
         if (!m_PinProblemLogged)
         {
@@ -388,13 +491,28 @@ std::string CurlHttpClient::Launch(Transfer& transfer, const std::string& url, c
     // The local server is reached directly, whatever proxy the environment names.
     if (const std::optional<Target> target = ReadTarget(url); target && IsLoopbackHost(target->host))
         set(CURLOPT_PROXY, "");
-    // No certificate store: the pin is the trust, and its check forgives the chain when the leaf matches.
+    // No certificate store: the pin (or the request's handler) is the trust, and its check forgives the chain when
+    // the leaf is trusted.
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 0L);
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(&InstallPinCheck));
-    set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(const_cast<CurlPin*>(m_Pin.get())));
+    if (transfer.certificateHandler != nullptr)
+    {
+        set(CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(&InstallHandlerCheck));
+        set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&transfer.certificateHandler));
+        // Every handler sees a handshake of its own: no connection another transfer verified, no resumed session
+        // (which shows no certificate), and none of its own left for others, not even multiplexed while it runs.
+        set(CURLOPT_FRESH_CONNECT, 1L);
+        set(CURLOPT_FORBID_REUSE, 1L);
+        set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    }
+    else
+    {
+        set(CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(&InstallPinCheck));
+        set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(const_cast<CurlPin*>(m_Pin.get())));
+    }
     if (formBody != nullptr)
     {
         transfer.requestBody = *formBody;

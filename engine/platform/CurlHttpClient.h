@@ -18,19 +18,21 @@ struct CurlPin;
 /// The real HTTP client, on libcurl's multi interface: it runs no thread of its own, every transfer advances
 /// inside Pump(). An https server is trusted only when its leaf certificate is byte for byte the pinned one, checked
 /// during the handshake, so a refused server never receives a request; the chain and the host name are not checked,
-/// since the pin alone identifies the server (a self-signed certificate is fine). Redirects are not followed: a 3xx
-/// is delivered as a reply. Owned by the app, which pumps it once per frame.
+/// since the pin alone identifies the server (a self-signed certificate is fine). A Post with a certificate handler
+/// asks the handler about the leaf instead, on a fresh HTTP/1.1 connection that is closed after it. Redirects are
+/// not followed: a 3xx is delivered as a reply. Owned by the app, which pumps it once per frame.
 class CurlHttpClient final : public IHttpClient
 {
 public:
     // pinnedCertificatePem: the game server's certificate as PEM text. When it is empty or cannot be read, every
-    // https request is refused (logged once); plain http to loopback still works.
+    // https request without a certificate handler is refused (logged once); plain http to loopback still works.
     explicit CurlHttpClient(std::string_view pinnedCertificatePem);
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds) override;
+    HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
+                      std::shared_ptr<ICertificateHandler> certificateHandler) override;
     HttpTransfer Get(const std::string& url, double timeoutSeconds) override;
     void Cancel(HttpRequestId id) override;
     void CancelAll() override;
@@ -39,9 +41,11 @@ public:
 private:
     struct Transfer;
 
-    HttpTransfer Start(const std::string& url, const std::string* formBody, double timeoutSeconds);
-    // Why the url may not be fetched, or empty when it may; logs the refusal.
-    [[nodiscard]] std::string Refusal(const std::string& url);
+    HttpTransfer Start(const std::string& url, const std::string* formBody, double timeoutSeconds,
+                       std::shared_ptr<ICertificateHandler> certificateHandler);
+    // Why the url may not be fetched, or empty when it may; logs the refusal. A certificate handler stands in for
+    // the pin, so a missing pin refuses nothing then.
+    [[nodiscard]] std::string Refusal(const std::string& url, bool hasCertificateHandler);
     [[nodiscard]] std::string Launch(Transfer& transfer, const std::string& url, const std::string* formBody,
                                      double timeoutSeconds);
     void Detach(Transfer& transfer);

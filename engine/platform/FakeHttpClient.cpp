@@ -12,20 +12,23 @@ FakeHttpClient::~FakeHttpClient()
     CancelAll();
 }
 
-HttpTransfer FakeHttpClient::Post(const std::string& url, const HttpForm& fields, double timeoutSeconds)
+HttpTransfer FakeHttpClient::Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
+                                  std::shared_ptr<ICertificateHandler> certificateHandler)
 {
-    return Add(Method::Post, url, fields, timeoutSeconds);
+    return Add(Method::Post, url, fields, timeoutSeconds, std::move(certificateHandler));
 }
 
 HttpTransfer FakeHttpClient::Get(const std::string& url, double timeoutSeconds)
 {
-    return Add(Method::Get, url, {}, timeoutSeconds);
+    return Add(Method::Get, url, {}, timeoutSeconds, nullptr);
 }
 
-HttpTransfer FakeHttpClient::Add(Method method, const std::string& url, HttpForm fields, double timeoutSeconds)
+HttpTransfer FakeHttpClient::Add(Method method, const std::string& url, HttpForm fields, double timeoutSeconds,
+                                 std::shared_ptr<ICertificateHandler> certificateHandler)
 {
     const HttpRequestId id = m_NextId++;
-    m_Requests.push_back(Request{id, method, url, std::move(fields), timeoutSeconds, false, false});
+    m_Requests.push_back(
+        Request{id, method, url, std::move(fields), timeoutSeconds, std::move(certificateHandler), false, false});
     if (m_ShuttingDown)
     {
         // Made by an awaiter that the destructor's cancellations resumed in place: as with the real client it ends

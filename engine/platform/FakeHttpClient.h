@@ -34,6 +34,7 @@ public:
         std::string url;
         HttpForm fields; // empty for a Get
         double timeoutSeconds = 0.0;
+        std::shared_ptr<ICertificateHandler> certificateHandler; // as handed to Post; never called here
         bool done = false; // its result was delivered (cancelled ones included)
         bool cancelled = false;
     };
@@ -43,7 +44,8 @@ public:
     FakeHttpClient(const FakeHttpClient&) = delete;
     FakeHttpClient& operator=(const FakeHttpClient&) = delete;
 
-    HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds) override;
+    HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
+                      std::shared_ptr<ICertificateHandler> certificateHandler) override;
     HttpTransfer Get(const std::string& url, double timeoutSeconds) override;
     void Cancel(HttpRequestId id) override;
     void CancelAll() override;
@@ -74,7 +76,8 @@ private:
         std::optional<Outcome> outcome; // taken from the script when this request's turn came
     };
 
-    HttpTransfer Add(Method method, const std::string& url, HttpForm fields, double timeoutSeconds);
+    HttpTransfer Add(Method method, const std::string& url, HttpForm fields, double timeoutSeconds,
+                     std::shared_ptr<ICertificateHandler> certificateHandler);
     void Script(Outcome outcome);
     void MarkDone(HttpRequestId id, bool cancelled);
 

@@ -2,7 +2,9 @@
 
 #include "engine/platform/HttpForm.h"
 #include "engine/platform/HttpTransfer.h"
+#include "engine/platform/ICertificateHandler.h"
 
+#include <memory>
 #include <string>
 
 namespace engine
@@ -18,8 +20,12 @@ public:
     virtual ~IHttpClient() = default;
 
     // Posts the fields as an application/x-www-form-urlencoded UTF-8 body, in list order. timeoutSeconds bounds
-    // the whole transfer, connecting included, and counts from the first Pump; 0 or less means no limit.
-    virtual HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds) = 0;
+    // the whole transfer, connecting included, and counts from the first Pump; 0 or less means no limit. With a
+    // certificateHandler an https request trusts the server the handler accepts, in place of the client's own rule,
+    // on a connection of its own that no other request shares; it is kept alive until the transfer ends. Plain http
+    // to a loopback host ignores it.
+    virtual HttpTransfer Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
+                              std::shared_ptr<ICertificateHandler> certificateHandler = nullptr) = 0;
     // Fetches the url; the transfer's Progress() follows the reply body as it arrives.
     virtual HttpTransfer Get(const std::string& url, double timeoutSeconds) = 0;
 

@@ -1,4 +1,6 @@
 #include "engine/platform/CurlHttpClient.h"
+#include "engine/platform/ICertificateHandler.h"
+#include "engine/platform/X509Certificate.h"
 
 #include "tests/engine/platform/HttpTestCertificate.h"
 #include "tests/engine/platform/HttpTestServer.h"
@@ -16,8 +18,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -150,6 +155,42 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
 
+// What the game's certificate handlers were shown, kept apart from them: the client alone owns a handler.
+struct HandlerJournal
+{
+    std::vector<std::vector<unsigned char>> certificates;
+};
+
+enum class Verdict
+{
+    Accept,
+    Refuse,
+    Throw,
+};
+
+// Answers every leaf with a fixed verdict, as the game's own handler would after its checks.
+class ScriptedHandler final : public engine::ICertificateHandler
+{
+public:
+    ScriptedHandler(Verdict verdict, std::shared_ptr<HandlerJournal> journal)
+        : m_Verdict(verdict)
+        , m_Journal(std::move(journal))
+    {
+    }
+
+    bool ValidateCertificate(std::span<const unsigned char> certificateData) override
+    {
+        m_Journal->certificates.emplace_back(certificateData.begin(), certificateData.end());
+        if (m_Verdict == Verdict::Throw)
+            throw std::runtime_error("the handler broke");
+        return m_Verdict == Verdict::Accept;
+    }
+
+private:
+    Verdict m_Verdict;
+    std::shared_ptr<HandlerJournal> m_Journal;
+};
+
 // Holds a server handler until the test lets it go (or a long safety limit passes).
 class Gate final
 {
@@ -235,7 +276,8 @@ protected:
     Seen m_Seen;
     tests::HttpTestServer m_Server;
     bool m_Started = false;
-    engine::CurlHttpClient m_Client{""}; // no pin: plain http to loopback only
+    engine::CurlHttpClient m_Curl{""}; // no pin: plain http to loopback only
+    engine::IHttpClient& m_Client = m_Curl; // as the game holds it
 };
 
 TEST_F(HttpCurlClient, FormFieldsArriveInListOrderAndUrlEncoded)
@@ -365,6 +407,24 @@ TEST_F(HttpCurlClient, PlainHttpReachesOnlyLoopbackHosts)
     }
 }
 
+TEST_F(HttpCurlClient, CertificateHandlerHasNoSayOverPlainHttp)
+{
+    ASSERT_TRUE(m_Started);
+    const auto journal = std::make_shared<HandlerJournal>();
+    const auto refusing = std::make_shared<ScriptedHandler>(Verdict::Refuse, journal);
+
+    const HttpResult loopback =
+        PumpUntilDone(m_Client, m_Client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0, refusing));
+    const HttpResult elsewhere =
+        PumpUntilDone(m_Client, m_Client.Post("http://192.0.2.1/form", {{"a", "1"}}, 5.0, refusing));
+
+    ASSERT_TRUE(loopback.HasReply()) << loopback.error;
+    EXPECT_EQ(loopback.reply->body, "stored");
+    EXPECT_FALSE(elsewhere.HasReply());
+    EXPECT_NE(elsewhere.error.find("plain http refused"), std::string::npos) << elsewhere.error;
+    EXPECT_TRUE(journal->certificates.empty()) << "a handler was asked about a connection without TLS";
+}
+
 TEST_F(HttpCurlClient, CancelledRequestEndsAtOnceAndOthersGoOn)
 {
     ASSERT_TRUE(m_Started);
@@ -394,7 +454,8 @@ TEST(HttpCurlClientLifetime, DestroyingTheClientCancelsWhatIsRunning)
     ASSERT_TRUE(server.Start());
     engine::HttpTransfer transfer;
     {
-        engine::CurlHttpClient client("");
+        engine::CurlHttpClient curl("");
+        engine::IHttpClient& client = curl;
         transfer = client.Post(server.Url("/slow"), {{"a", "1"}}, 30.0);
         client.Pump();
     }
@@ -424,7 +485,8 @@ TEST(HttpCurlClientProxy, ProxyThatHangsUpIsWordedUnknownError)
     {
         SCOPED_TRACE(c.name);
         const HttpsProxyFromEnvironment environment(c.proxyUrl);
-        engine::CurlHttpClient client(pinned.CertificatePem());
+        engine::CurlHttpClient curl(pinned.CertificatePem());
+        engine::IHttpClient& client = curl;
 
         const HttpResult result =
             PumpUntilDone(client, client.Post("https://game.example/0-1-0/login", {{"a", "1"}}, 5.0));
@@ -449,8 +511,29 @@ protected:
 
     HttpResult PostWithPin(const std::string& pin)
     {
-        engine::CurlHttpClient client(pin);
-        return PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"token", "secret"}}, 5.0));
+        engine::CurlHttpClient curl(pin);
+        return Post(curl);
+    }
+
+    HttpResult Post(engine::IHttpClient& client, std::shared_ptr<engine::ICertificateHandler> handler = nullptr)
+    {
+        return PumpUntilDone(client,
+                             client.Post(m_Server.Url("/form"), {{"token", "secret"}}, 5.0, std::move(handler)));
+    }
+
+    // A handler only the client holds, reporting to journal.
+    static std::shared_ptr<engine::ICertificateHandler> Handler(Verdict verdict,
+                                                                const std::shared_ptr<HandlerJournal>& journal)
+    {
+        return std::make_shared<ScriptedHandler>(verdict, journal);
+    }
+
+    [[nodiscard]] std::vector<unsigned char> ServerDer() const
+    {
+        const std::optional<engine::X509Certificate> certificate =
+            engine::X509Certificate::FromPem(m_Certificate.CertificatePem());
+        EXPECT_TRUE(certificate.has_value());
+        return certificate ? certificate->Der() : std::vector<unsigned char>{};
     }
 
     tests::CapturedLog m_Log;
@@ -498,8 +581,8 @@ TEST_F(HttpCurlClientTls, UnusablePinRefusesEveryHttpsRequestAndIsLoggedOnce)
         SCOPED_TRACE(name);
         m_Log.Clear();
         engine::CurlHttpClient client(pin);
-        const HttpResult first = PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0));
-        const HttpResult second = PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0));
+        const HttpResult first = Post(client);
+        const HttpResult second = Post(client);
 
         EXPECT_FALSE(first.HasReply());
         EXPECT_TRUE(SaysUnknownError(first)) << first.error;
@@ -507,6 +590,89 @@ TEST_F(HttpCurlClientTls, UnusablePinRefusesEveryHttpsRequestAndIsLoggedOnce)
         EXPECT_EQ(m_Log.Messages(engine::LogLevel::Error).size(), 1u) << "the unusable pin is logged once";
     }
     EXPECT_TRUE(m_Seen.Requests().empty()) << "a request went out without a usable pin";
+}
+
+TEST_F(HttpCurlClientTls, HandlerThatAcceptsIsShownTheServersCertificateAndTakesThePinsPlace)
+{
+    ASSERT_TRUE(m_Started);
+    engine::CurlHttpClient client(m_OtherCertificate.CertificatePem()); // this pin alone would refuse the server
+    const auto journal = std::make_shared<HandlerJournal>();
+
+    const HttpResult result = Post(client, Handler(Verdict::Accept, journal));
+
+    ASSERT_TRUE(result.HasReply()) << result.error;
+    EXPECT_EQ(result.reply->body, "secure");
+    ASSERT_EQ(journal->certificates.size(), 1u) << "the handler is asked once per handshake";
+    EXPECT_EQ(journal->certificates[0], ServerDer()) << "the handler was not shown the server's leaf as DER";
+    EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid"));
+    EXPECT_FALSE(m_Log.ContainsWarning("Certificate is valid")) << "the handler's verdict was logged by the client";
+}
+
+TEST_F(HttpCurlClientTls, HandlerThatRefusesOrThrowsStopsTheRequestBeforeItIsSent)
+{
+    ASSERT_TRUE(m_Started);
+    engine::CurlHttpClient client(m_Certificate.CertificatePem()); // this pin alone would trust the server
+    for (const auto& [name, verdict] : {std::pair{"Refuses", Verdict::Refuse}, std::pair{"Throws", Verdict::Throw}})
+    {
+        SCOPED_TRACE(name);
+        m_Log.Clear();
+        const auto journal = std::make_shared<HandlerJournal>();
+
+        const HttpResult result = Post(client, Handler(verdict, journal));
+
+        EXPECT_FALSE(result.HasReply());
+        EXPECT_TRUE(SaysUnknownError(result)) << result.error;
+        EXPECT_EQ(journal->certificates.size(), 1u);
+        EXPECT_EQ(m_Log.ContainsWarning("the certificate handler failed (the handler broke)"),
+                  verdict == Verdict::Throw);
+    }
+    EXPECT_TRUE(m_Seen.Requests().empty()) << "the request reached a server its handler refused";
+}
+
+TEST_F(HttpCurlClientTls, EveryPostWithAHandlerHasAHandshakeOfItsOwn)
+{
+    ASSERT_TRUE(m_Started);
+    engine::CurlHttpClient client(m_Certificate.CertificatePem());
+    const auto first = std::make_shared<HandlerJournal>();
+    const auto second = std::make_shared<HandlerJournal>();
+
+    const HttpResult firstResult = Post(client, Handler(Verdict::Accept, first));
+    m_Log.Clear();
+    // The only connection left is the one the first handler verified; the pin must see a handshake of its own.
+    const HttpResult pinnedResult = Post(client);
+    const bool pinnedHandshake = m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: True");
+    // The pinned post leaves a verified connection that the second handler must not take.
+    const HttpResult secondResult = Post(client, Handler(Verdict::Accept, second));
+
+    for (const HttpResult* result : {&firstResult, &pinnedResult, &secondResult})
+        ASSERT_TRUE(result->HasReply()) << result->error;
+    EXPECT_EQ(first->certificates.size(), 1u);
+    EXPECT_TRUE(pinnedHandshake) << "a connection a handler verified was used again";
+    EXPECT_EQ(second->certificates.size(), 1u) << "the second handler's post reused a verified connection";
+    const std::vector<httplib::Request> seen = m_Seen.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[1].remote_port, seen[0].remote_port);
+    EXPECT_NE(seen[2].remote_port, seen[1].remote_port);
+}
+
+TEST_F(HttpCurlClientTls, HandlerTrustsTheServerWhenTheClientHasNoUsablePin)
+{
+    ASSERT_TRUE(m_Started);
+    for (const auto& [name, pin] : {std::pair{"Empty", ""}, std::pair{"Garbage", "not a certificate"}})
+    {
+        SCOPED_TRACE(name);
+        m_Log.Clear();
+        engine::CurlHttpClient client(pin);
+        const auto journal = std::make_shared<HandlerJournal>();
+
+        const HttpResult withHandler = Post(client, Handler(Verdict::Accept, journal));
+        const HttpResult withoutHandler = Post(client);
+
+        ASSERT_TRUE(withHandler.HasReply()) << withHandler.error;
+        EXPECT_EQ(withHandler.reply->body, "secure");
+        EXPECT_FALSE(withoutHandler.HasReply()) << "the missing pin no longer refuses a post without a handler";
+        EXPECT_TRUE(SaysUnknownError(withoutHandler)) << withoutHandler.error;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,22 @@ namespace
 using engine::FakeHttpClient;
 using engine::HttpResult;
 
+// A handler the fake keeps but never asks.
+class AcceptingHandler final : public engine::ICertificateHandler
+{
+public:
+    bool ValidateCertificate(std::span<const unsigned char> /*certificateData*/) override { return true; }
+};
+
 TEST(HttpFakeClient, ScriptedOutcomesAnswerRequestsInOrderAtTheirPump)
 {
     FakeHttpClient http;
     http.QueueReply(200, R"({"id":1})");
     http.QueueError("Unknown Error (curl 7: Couldn't connect to server)", 2);
+    const auto handler = std::make_shared<AcceptingHandler>();
 
-    const engine::HttpTransfer first = http.Post("https://game.example/0-1-0/register", {{"password", "x"}}, 10.0);
+    const engine::HttpTransfer first =
+        http.Post("https://game.example/0-1-0/register", {{"password", "x"}}, 10.0, handler);
     const engine::HttpTransfer second = http.Get("https://bundles.example/menu", 0.0);
     EXPECT_FALSE(first.IsDone()) << "results come only from Pump";
 
@@ -42,6 +53,7 @@ TEST(HttpFakeClient, ScriptedOutcomesAnswerRequestsInOrderAtTheirPump)
     ASSERT_EQ(posted.fields.size(), 1u);
     EXPECT_EQ(posted.fields[0].name, "password");
     EXPECT_DOUBLE_EQ(posted.timeoutSeconds, 10.0);
+    EXPECT_EQ(posted.certificateHandler, handler);
     EXPECT_EQ(http.Requests()[1].method, FakeHttpClient::Method::Get);
     EXPECT_TRUE(http.Requests()[1].done);
 }
@@ -49,8 +61,8 @@ TEST(HttpFakeClient, ScriptedOutcomesAnswerRequestsInOrderAtTheirPump)
 TEST(HttpFakeClient, UnscriptedRequestWaitsUntilAnOutcomeIsQueuedOrItIsCancelled)
 {
     FakeHttpClient http;
-    const engine::HttpTransfer held = http.Post("https://game.example/a", {}, 10.0);
-    const engine::HttpTransfer cancelled = http.Post("https://game.example/b", {}, 10.0);
+    const engine::HttpTransfer held = http.Post("https://game.example/a", {}, 10.0, nullptr);
+    const engine::HttpTransfer cancelled = http.Post("https://game.example/b", {}, 10.0, nullptr);
     for (int frame = 0; frame < 5; ++frame)
         http.Pump();
     EXPECT_FALSE(held.IsDone());
