@@ -5,6 +5,7 @@
 #include "engine/serial/FieldTable.h"
 
 #include <concepts>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ public:
     // The entries of list in order; null elements and unregistered classes are left out (an error each).
     [[nodiscard]] Json WriteList(const std::vector<std::unique_ptr<Base>>& list,
                                  const IObjectReferences* references = nullptr) const;
+    [[nodiscard]] Json WriteList(const std::vector<std::shared_ptr<Base>>& list,
+                                 const IObjectReferences* references = nullptr) const;
     // A new instance of the same class with the fields copied (see FieldTable::Copy); null, with an error, for an
     // unregistered class.
     [[nodiscard]] std::unique_ptr<Base> Clone(const Base& instance, const ObjectRemap& remap) const;
@@ -94,6 +97,8 @@ private:
         void (*copy)(const Base& from, Base& to, const ObjectRemap& remap);
     };
 
+    template <typename List>
+    [[nodiscard]] Json WriteAll(const List& list, const IObjectReferences* references) const;
     [[nodiscard]] const Registration* FindByName(std::string_view name) const;
     [[nodiscard]] std::string_view Compared(std::string_view name) const;
     [[nodiscard]] const Registration* FindByType(const std::type_index& type) const;
@@ -106,14 +111,16 @@ private:
 };
 
 /// A field holding one polymorphic value (std::unique_ptr<Base>) or a list of them
-/// (std::vector<std::unique_ptr<Base>>), read and written through a TypeRegistry. A null value or an entry the
-/// registry refuses leaves the member as it was (a single value) or drops that entry (a list).
+/// (std::vector<std::unique_ptr<Base>>, or std::vector<std::shared_ptr<Base>> for a list whose copies share their
+/// entries), read and written through a TypeRegistry. A null value or an entry the registry refuses leaves the member
+/// as it was (a single value) or drops that entry (a list). Copy makes new entries in either kind of list.
 template <typename T, typename F, typename Base>
 class PolymorphicFieldEntry final : public detail::FieldEntryBase<T>
 {
-    static constexpr bool IsList = std::is_same_v<F, std::vector<std::unique_ptr<Base>>>;
+    static constexpr bool IsSharedList = std::is_same_v<F, std::vector<std::shared_ptr<Base>>>;
+    static constexpr bool IsList = std::is_same_v<F, std::vector<std::unique_ptr<Base>>> || IsSharedList;
     static_assert(IsList || std::is_same_v<F, std::unique_ptr<Base>>,
-                  "a polymorphic field is a std::unique_ptr<Base> or a std::vector of them");
+                  "a polymorphic field is a std::unique_ptr<Base> or a std::vector of unique or shared ones");
 
 public:
     PolymorphicFieldEntry(std::string key, F T::*member, const TypeRegistry<Base>& registry)
@@ -320,6 +327,20 @@ template <typename Base>
 Json TypeRegistry<Base>::WriteList(const std::vector<std::unique_ptr<Base>>& list,
                                    const IObjectReferences* references) const
 {
+    return WriteAll(list, references);
+}
+
+template <typename Base>
+Json TypeRegistry<Base>::WriteList(const std::vector<std::shared_ptr<Base>>& list,
+                                   const IObjectReferences* references) const
+{
+    return WriteAll(list, references);
+}
+
+template <typename Base>
+template <typename List>
+Json TypeRegistry<Base>::WriteAll(const List& list, const IObjectReferences* references) const
+{
     Json array = Json::array();
     for (const auto& instance : list)
     {
@@ -366,7 +387,10 @@ void PolymorphicFieldEntry<T, F, Base>::Read(T& target, const Json& value, Field
             context.ReportBadValue(key, value, "must not be empty", m_Required);
             return;
         }
-        target.*m_Member = std::move(list);
+        if constexpr (IsSharedList)
+            target.*m_Member = F(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        else
+            target.*m_Member = std::move(list);
     }
     else
     {

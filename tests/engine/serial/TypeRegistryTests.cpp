@@ -78,6 +78,33 @@ struct Backlog
     }
 };
 
+// A batch whose copies share their actions: the stored backlog and the request in flight hold the same ones.
+struct SharedBatch
+{
+    std::vector<std::shared_ptr<QueuedAction>> actions;
+
+    static void DeclareFields(engine::FieldTable<SharedBatch>& fields)
+    {
+        fields.Add("actions", &SharedBatch::actions, Actions());
+    }
+};
+
+TEST(TypeRegistry, SharedListsReadAndWriteLikeOwnedOnesAndCopiesShareTheirEntries)
+{
+    tests::CapturedLog log;
+    const auto read = engine::ReadRecord<SharedBatch>(
+        R"({"actions":[{"type":"UseNanoBotAction","nanobotId":"n1"},{"type":"Wipe"},{"type":"EvolveHeroAction","heroId":"h7"}]})",
+        "batch");
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->actions.size(), 2u) << "the unknown entry is dropped";
+    EXPECT_TRUE(log.ContainsWarning("unknown type \"Wipe\""));
+
+    const SharedBatch copy = *read;
+    EXPECT_EQ(copy.actions[0], read->actions[0]);
+    EXPECT_EQ(engine::WriteRecord(copy), R"({"actions":[{"type":"UseNanoBotAction","nanobotId":"n1"},)"
+                                         R"({"type":"EvolveHeroAction","note":"","heroId":"h7","cardsUsed":0}]})");
+}
+
 TEST(TypeRegistry, CreatesOnlyRegisteredClassesAndRefusesAnyOtherName)
 {
     tests::CapturedLog log;
