@@ -1,0 +1,60 @@
+#include "core/server/ServerActionsBuffer.h"
+
+#include "core/server/BufferedActions.h"
+#include "core/server/ServerActionSendBuffer.h"
+#include "core/server/ServerRequest.h"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+namespace zentu
+{
+
+namespace
+{
+
+// The date in the long form, with English names whatever the device's locale.
+std::string TodayInLongForm()
+{
+    static constexpr std::array<const char*, 7> Days = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                        "Thursday", "Friday", "Saturday"};
+    static constexpr std::array<const char*, 12> Months = {"January",   "February", "March",    "April",
+                                                           "May",       "June",     "July",     "August",
+                                                           "September", "October",  "November", "December"};
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    if (gmtime_r(&now, &utc) == nullptr)
+        return {};
+    return std::string(Days.at(static_cast<std::size_t>(utc.tm_wday))) + ", " + std::to_string(utc.tm_mday) + " " +
+           Months.at(static_cast<std::size_t>(utc.tm_mon)) + " " + std::to_string(utc.tm_year + 1900);
+}
+
+} // namespace
+
+ServerActionsBuffer::ServerActionsBuffer()
+    : id(TodayInLongForm())
+{
+}
+
+void ServerActionsBuffer::Add(std::shared_ptr<BufferServerAction<>> action)
+{
+    if (action == nullptr)
+        throw std::invalid_argument("ServerActionsBuffer::Add: no action");
+    serverActions.push_back(std::move(action));
+}
+
+std::shared_ptr<ServerRequest> ServerActionsBuffer::GetFinalServerRequest() const
+{
+    return std::make_shared<ServerRequest>(std::make_shared<ServerActionSendBuffer>(*this));
+}
+
+void ServerActionsBuffer::DeclareFields(engine::FieldTable<ServerActionsBuffer>& fields)
+{
+    fields.Add("id", &ServerActionsBuffer::id);
+    fields.Add("serverActions", &ServerActionsBuffer::serverActions, BufferedActions());
+}
+
+} // namespace zentu

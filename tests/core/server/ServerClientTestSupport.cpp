@@ -1,0 +1,96 @@
+#include "tests/core/server/ServerClientTestSupport.h"
+
+#include "core/PersistenceModule.h"
+#include "core/server/RequestBuffer.h"
+#include "core/server/RequestDoneEvent.h"
+#include "core/server/ServerModule.h"
+#include "tests/core/SkeletonTestTypes.h"
+
+#include "engine/di/Binder.h"
+#include "engine/loop/FramePhase.h"
+#include "engine/platform/IHttpClient.h"
+#include "engine/platform/IPreferences.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace tests
+{
+
+engine::AppSettings ServerSettings(std::string url, std::string clientVersion, std::string pinnedCertificatePem)
+{
+    engine::AppSettings settings;
+    settings.environments.push_back({"Local", std::move(url), false, true});
+    settings.currentEnvironment = "Local";
+    settings.clientVersion = std::move(clientVersion);
+    settings.pinnedCertificatePem = std::move(pinnedCertificatePem);
+    return settings;
+}
+
+ServerClientWorld::ServerClientWorld(engine::IHttpClient& http, engine::IPreferences& preferences,
+                                     engine::AppSettings settings)
+    : m_Settings(std::move(settings))
+    , m_Http(&http)
+{
+    m_World.Project().Bind<engine::IHttpClient>().ToInstance(http);
+    m_World.Project().Bind<engine::INetworkReachability>().ToInstance(m_Reachability);
+    m_World.Project().Bind<engine::IPreferences>().ToInstance(preferences);
+    m_World.Project().Bind<engine::AppSettings>().ToInstance(m_Settings);
+    m_World.Test().Loop().AddHook(engine::FramePhase::AfterTimeAdvance, [this] { m_Http->Pump(); });
+
+    zentu::EventAggregator& hub = m_World.Hub();
+    m_Subscriptions.push_back(hub.GetEvent<zentu::DownloadError>().Subscribe([this](const zentu::DownloadError& error) {
+        m_Events.downloadErrors.push_back(error);
+        m_Events.order.push_back("error");
+    }));
+    m_Subscriptions.push_back(hub.GetEvent<zentu::RequestDoneEvent>().Subscribe([this](const auto& done) {
+        m_Events.requestsDone.push_back(done.requestName);
+        m_Events.durations.push_back(done.requestDuration);
+        m_Events.order.push_back("done:" + done.requestName);
+    }));
+    m_Subscriptions.push_back(hub.GetEvent<zentu::ServerAction<>>().Subscribe(
+        [this](const zentu::ServerAction<>& action) { m_Events.order.push_back("action:" + action.ClassName()); }));
+}
+
+ServerClientWorld::~ServerClientWorld()
+{
+    m_Subscriptions.clear();
+}
+
+void ServerClientWorld::Start()
+{
+    LoadCoreScene(m_World, [this](CoreSceneParts& parts) {
+        m_Server = &parts.AddGameModule<zentu::ServerModule>("ServerModule");
+        parts.AddGameModule<zentu::PersistenceModule>("PersistenceModule");
+    });
+    Step();
+}
+
+zentu::RequestBuffer& ServerClientWorld::Buffer()
+{
+    zentu::RequestBuffer* buffer = m_World.TryResolveInCoreScene<zentu::RequestBuffer>();
+    if (buffer == nullptr)
+        throw std::logic_error("the core scene binds no RequestBuffer");
+    return *buffer;
+}
+
+double ServerClientWorld::Now()
+{
+    return m_World.Test().GetTime().RealtimeSinceStartup();
+}
+
+bool ServerClientWorld::StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds)
+{
+    for (int frame = 0; frame < maxFrames; ++frame)
+    {
+        if (condition())
+            return true;
+        Step();
+        if (pauseMilliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+    }
+    return condition();
+}
+
+} // namespace tests

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/server/DownloadError.h"
+#include "core/server/ServerAction.h"
+#include "tests/core/CoreTestWorld.h"
+
+#include "engine/async/Subscription.h"
+#include "engine/content/AppSettings.h"
+#include "engine/platform/FixedReachability.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+class IHttpClient;
+class IPreferences;
+} // namespace engine
+
+namespace zentu
+{
+class RequestBuffer;
+class ServerModule;
+} // namespace zentu
+
+namespace tests
+{
+
+// An action of the tests' own: sent at once, its reply the common head, with fields a test chooses.
+class ProbeAction final : public zentu::ServerAction<zentu::DatabaseResultObject>
+{
+public:
+    explicit ProbeAction(std::string route = "healthcheck", zentu::ServerAction<>::PostData fields = {})
+        : m_Route(std::move(route))
+    {
+        SetPostData(std::move(fields));
+    }
+
+    [[nodiscard]] std::string_view id() const override { return m_Route; }
+    void OnSuccess() override
+    {
+        ++successes;
+        if (failSuccess)
+            throw std::runtime_error("the probe's local data could not take the reply");
+    }
+
+    int successes = 0;
+    bool failSuccess = false;
+
+private:
+    std::string m_Route;
+};
+
+// What the hub carried from the server module, in order.
+struct ServerEvents
+{
+    std::vector<zentu::DownloadError> downloadErrors; // kept, so a test can retry any of them later
+    std::vector<std::string> requestsDone; // requestName of every RequestDoneEvent
+    std::vector<float> durations; // their requestDuration
+    std::vector<std::string> order; // "done:<name>", "action:<class>" and "error", as published
+};
+
+// Settings for a client of one server: environment "Local" at url, version 0.1.0 unless given.
+[[nodiscard]] engine::AppSettings ServerSettings(std::string url, std::string clientVersion = "0.1.0",
+                                                 std::string pinnedCertificatePem = {});
+
+// A headless game whose core scene holds the server module (first) and the persistence module, talking through
+// the given HTTP client, which it pumps once per frame as the game does. Reachability starts reachable.
+class ServerClientWorld final
+{
+public:
+    ServerClientWorld(engine::IHttpClient& http, engine::IPreferences& preferences, engine::AppSettings settings);
+    ~ServerClientWorld();
+    ServerClientWorld(const ServerClientWorld&) = delete;
+    ServerClientWorld& operator=(const ServerClientWorld&) = delete;
+
+    // Loads the core scene and runs its first frame, which starts the modules.
+    void Start();
+
+    [[nodiscard]] zentu::ServerModule& Server() { return *m_Server; }
+    [[nodiscard]] zentu::RequestBuffer& Buffer();
+    [[nodiscard]] engine::FixedReachability& Reachability() { return m_Reachability; }
+    [[nodiscard]] CoreTestWorld& World() { return m_World; }
+    [[nodiscard]] ServerEvents& Events() { return m_Events; }
+    [[nodiscard]] double Now();
+
+    void Step(int frames = 1) { m_World.Step(frames); }
+    // Steps frames until the condition holds (checked before each frame); false when maxFrames went by first.
+    // pauseMilliseconds of wall time between frames give a real server time to answer.
+    bool StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds = 0);
+    // Steps until this many seconds of (manual) real time have gone by.
+    void Advance(double seconds) { m_World.Test().Advance(seconds); }
+
+private:
+    engine::AppSettings m_Settings;
+    engine::FixedReachability m_Reachability{true};
+    CoreTestWorld m_World;
+    engine::IHttpClient* m_Http;
+    zentu::ServerModule* m_Server = nullptr;
+    ServerEvents m_Events;
+    std::vector<engine::Subscription> m_Subscriptions;
+};
+
+} // namespace tests
