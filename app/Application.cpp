@@ -24,14 +24,19 @@
 #include "engine/platform/ScreenSleep.h"
 #include "engine/platform/SqlitePreferences.h"
 #include "engine/platform/SystemDeviceInfo.h"
+#include "engine/platform/SystemReachability.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zentu
 {
@@ -65,8 +70,6 @@ private:
 void WarnAboutUnusedOptions(const CommandLineOptions& options)
 {
     const auto warn = [](const char* option) { ENGINE_LOG_WARNING(option, " has no effect in this build yet"); };
-    if (options.serverUrl)
-        warn("--server");
     if (options.autoplay)
         warn("--autoplay");
     if (options.screenshotFile)
@@ -78,6 +81,28 @@ std::filesystem::path ContentRoot(const CommandLineOptions& options)
     if (options.contentDir)
         return *options.contentDir;
     return ZENTU_DEFAULT_CONTENT_DIR;
+}
+
+// Points the current environment at url (--server); false, with an error, for a url the client would refuse.
+bool UseServerUrl(engine::AppSettings& settings, const std::string& url)
+{
+    std::vector<engine::AppSettings::Environment>& environments = settings.environments;
+    const auto current = std::find_if(environments.begin(), environments.end(), [&settings](const auto& environment) {
+        return environment.name == settings.currentEnvironment;
+    });
+    if (current == environments.end())
+    {
+        ENGINE_LOG_ERROR("--server: the settings name no current environment");
+        return false;
+    }
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+    {
+        ENGINE_LOG_ERROR("--server '", url, "': a server url starts with http:// or https://");
+        return false;
+    }
+    current->url = url;
+    ENGINE_LOG("Game server: ", url);
+    return true;
 }
 
 // The settings file: --settings, or the one under the content root. None (an error logged) when it cannot be used.
@@ -129,8 +154,10 @@ int Application::Run()
         ENGINE_LOG_ERROR("The content folder '", contentRoot.string(), "' does not exist");
         return 1;
     }
-    const std::optional<engine::AppSettings> settings = ReadSettings(m_Options, contentRoot);
+    std::optional<engine::AppSettings> settings = ReadSettings(m_Options, contentRoot);
     if (!settings)
+        return 1;
+    if (m_Options.serverUrl && !UseServerUrl(*settings, *m_Options.serverUrl))
         return 1;
     const std::optional<engine::DataFolder> dataFolder =
         m_Options.dataDir ? std::optional<engine::DataFolder>(engine::DataFolder(*m_Options.dataDir))
@@ -141,6 +168,11 @@ int Application::Run()
     engine::Resources resources(contentRoot);
     ENGINE_LOG("Content: ", resources.Names().size(), " assets under ", contentRoot.string());
     engine::SqlitePreferences preferences(*dataFolder);
+    // Pumped once per frame by the loop; declared before the world, so transfers still running when it goes end
+    // after every task that could wait for them.
+    engine::CurlHttpClient http(settings->pinnedCertificatePem);
+    engine::SystemClock systemClock;
+    engine::SystemReachability reachability(systemClock);
 
     bool headless = m_Options.headless;
     if (!headless && !engine::SdlBackend::DisplayAvailable())
@@ -177,6 +209,9 @@ int Application::Run()
     project.Bind<engine::ApplicationEvents>().ToInstance(applicationEvents);
     project.Bind<engine::Resources>().ToInstance(resources);
     project.Bind<engine::IPreferences>().ToInstance(preferences);
+    project.Bind<engine::AppSettings>().ToInstance(*settings);
+    project.Bind<engine::IHttpClient>().ToInstance(http);
+    project.Bind<engine::INetworkReachability>().ToInstance(reachability);
     engine::SceneContexts contexts(world.Scenes(), project, CoreSceneName);
     engine::RegisterTemplateType(resources, world.Scenes(), components);
     engine::RegisterContentScenes(world.Scenes(), resources, components);
@@ -191,8 +226,6 @@ int Application::Run()
     if (world.Scenes().LoadNow(CoreSceneName) == nullptr)
         return 1;
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");
-
-    engine::CurlHttpClient http(settings->pinnedCertificatePem);
 
     engine::MainLoop loop(*backend, world);
     loop.SetApplicationEvents(&applicationEvents);

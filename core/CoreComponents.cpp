@@ -11,6 +11,7 @@
 #include "core/SceneInstaller.h"
 #include "core/ZentuCoreGameManager.h"
 #include "core/ZentuPool.h"
+#include "core/server/ServerModule.h"
 
 #include "engine/content/ComponentRegistry.h"
 
@@ -26,6 +27,7 @@ void RegisterCoreComponents(engine::ComponentRegistry& registry)
     registry.Register<GameManagerInstaller>();
     registry.Register<GameInstaller>();
     registry.Register<ZentuCoreGameManager>();
+    registry.Register<ServerModule>();
     registry.Register<PersistenceModule>();
     registry.Register<LocalizationModule>();
     registry.Register<PoolingModule>();

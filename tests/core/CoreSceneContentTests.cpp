@@ -1,8 +1,12 @@
 #include "core/CoreComponents.h"
 #include "core/CoreManager.h"
 #include "core/LocalizationModule.h"
+#include "core/ModuleManager.h"
 #include "core/PersistenceModule.h"
+#include "core/server/RequestBuffer.h"
+#include "core/server/ServerModule.h"
 #include "tests/core/CoreTestWorld.h"
+#include "tests/core/GameServices.h"
 #include "tests/core/SkeletonTestTypes.h"
 #include "tests/support/CapturedLog.h"
 
@@ -12,7 +16,6 @@
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/object/World.h"
-#include "engine/platform/MemoryPreferences.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +34,13 @@ protected:
         zentu::RegisterCoreComponents(m_Components);
         engine::RegisterTemplateType(m_Resources, m_World.Scenes(), m_Components);
         engine::RegisterContentScenes(m_World.Scenes(), m_Resources, m_Components);
-        m_World.Project().Bind<engine::Resources>().ToInstance(m_Resources);
-        m_World.Project().Bind<engine::IPreferences>().ToInstance(m_Preferences);
+        m_Services.BindInto(m_World.Project());
     }
 
     tests::CapturedLog m_Log;
     engine::ComponentRegistry m_Components;
-    engine::Resources m_Resources{std::filesystem::path(ZENTU_SOURCE_DIR) / "content"};
-    engine::MemoryPreferences m_Preferences;
+    tests::GameServices m_Services;
+    engine::Resources& m_Resources = m_Services.resources;
     tests::CoreTestWorld m_World;
 };
 
@@ -68,6 +70,17 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     const auto* persistence = context->TryResolve<zentu::PersistenceModule>();
     ASSERT_NE(persistence, nullptr);
     EXPECT_TRUE(persistence->WasInitialized());
+
+    const auto* server = context->TryResolve<zentu::ServerModule>();
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->WasInitialized());
+    const zentu::ModuleManager* moduleManager = context->TryResolve<zentu::CoreManager>()->moduleManager.Get();
+    ASSERT_NE(moduleManager, nullptr);
+    ASSERT_FALSE(moduleManager->modules.empty());
+    EXPECT_EQ(moduleManager->modules.front().Get(), server) << "the server module starts first";
+    EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "ServerModule environment: Local (ServerEnviroment)"));
+    EXPECT_EQ(server->url(), "http://127.0.0.1:8731");
+    EXPECT_NE(context->TryResolve<zentu::RequestBuffer>(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/SceneLoader.h"
 #include "core/Scenes.h"
 #include "tests/core/CoreTestWorld.h"
+#include "tests/core/GameServices.h"
 #include "tests/core/SceneLoaderTestSupport.h"
 #include "tests/support/CapturedLog.h"
 
@@ -12,7 +13,6 @@
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/object/World.h"
-#include "engine/platform/MemoryPreferences.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ protected:
     tests::CapturedLog m_Log;
     tests::SceneEventRecorder m_Events;
     engine::ComponentRegistry m_Components;
-    engine::Resources m_Resources{std::filesystem::path(ZENTU_SOURCE_DIR) / "content"};
-    engine::MemoryPreferences m_Preferences;
+    tests::GameServices m_Services;
+    engine::Resources& m_Resources = m_Services.resources;
     tests::CoreTestWorld m_World;
 };
 
@@ -101,9 +101,7 @@ TEST_F(SceneLoaderTest, ShippedScenesLoadFromTheCoreSceneAndSwitchToTheGame)
     zentu::RegisterCoreComponents(m_Components);
     engine::RegisterTemplateType(m_Resources, Scenes(), m_Components);
     engine::RegisterContentScenes(Scenes(), m_Resources, m_Components);
-    // What the core scene's modules take from the project, as the game binds it.
-    m_World.Project().Bind<engine::Resources>().ToInstance(m_Resources);
-    m_World.Project().Bind<engine::IPreferences>().ToInstance(m_Preferences);
+    m_Services.BindInto(m_World.Project());
     ASSERT_NE(Scenes().LoadNow(zentu::Scenes::coreScene), nullptr);
     Run(2);
     m_Events.Clear();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/content/AppSettings.h"
+#include "engine/content/Resources.h"
+#include "engine/di/Binder.h"
+#include "engine/di/Container.h"
+#include "engine/platform/FakeHttpClient.h"
+#include "engine/platform/FixedReachability.h"
+#include "engine/platform/MemoryPreferences.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace tests
+{
+
+// What the shipped core scene's modules take from the project context, as the game binds it, with in-memory and
+// scripted stand-ins for the platform: the content folder, the preferences, the shipped settings, a transport that
+// answers nothing unless told, and a network that is there.
+struct GameServices
+{
+    GameServices()
+        : settings(ReadShippedSettings())
+    {
+    }
+
+    void BindInto(engine::Container& project)
+    {
+        project.Bind<engine::Resources>().ToInstance(resources);
+        project.Bind<engine::IPreferences>().ToInstance(preferences);
+        project.Bind<engine::AppSettings>().ToInstance(settings);
+        project.Bind<engine::IHttpClient>().ToInstance(http);
+        project.Bind<engine::INetworkReachability>().ToInstance(reachability);
+    }
+
+    static engine::AppSettings ReadShippedSettings()
+    {
+        engine::AppSettingsReadResult read =
+            engine::ReadAppSettings(std::filesystem::path(ZENTU_SOURCE_DIR) / "content" / engine::AppSettingsPath);
+        if (!read.settings)
+            throw std::runtime_error(read.error);
+        return std::move(*read.settings);
+    }
+
+    engine::Resources resources{std::filesystem::path(ZENTU_SOURCE_DIR) / "content"};
+    engine::MemoryPreferences preferences;
+    engine::AppSettings settings;
+    engine::FakeHttpClient http;
+    engine::FixedReachability reachability{true};
+};
+
+} // namespace tests

@@ -1,0 +1,627 @@
+#include "core/server/CacheHeroPowerAction.h"
+#include "core/server/DownloadError.h"
+#include "core/server/EvolveHeroAction.h"
+#include "core/server/RequestBuffer.h"
+#include "core/server/ServerModule.h"
+#include "core/server/ServerRequest.h"
+#include "tests/core/server/ServerClientTestSupport.h"
+#include "tests/server/support/HttpTestClient.h"
+#include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TestCertificate.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempDir.h"
+
+#include "engine/platform/CurlHttpClient.h"
+#include "engine/platform/MemoryPreferences.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+using zentu::ServerRequest;
+
+// Wall time between frames, so the server has time to answer while the client's manual clock runs.
+constexpr int PauseMs = 1;
+// Bounds for waits that end on a reply of the local server or on the client's own timers; only a broken build
+// reaches them.
+constexpr int ReplyFrames = 5000;
+constexpr int AttemptsFrames = 20000;
+
+// The server's rules read the tables the server's own tests use: the game's content has none of its own yet.
+const std::string ServerContent = std::string(ZENTU_SOURCE_DIR) + "/tests/server/fixtures";
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Hands every call to the real client and counts the posts, so a test can see the client's attempts even when no
+// server receives them.
+class CountingHttpClient final : public engine::IHttpClient
+{
+public:
+    explicit CountingHttpClient(engine::IHttpClient& inner)
+        : m_Inner(&inner)
+    {
+    }
+
+    engine::HttpTransfer Post(const std::string& url, const engine::HttpForm& fields, double timeoutSeconds,
+                              std::shared_ptr<engine::ICertificateHandler> certificateHandler) override
+    {
+        ++m_Posts;
+        return m_Inner->Post(url, fields, timeoutSeconds, std::move(certificateHandler));
+    }
+    engine::HttpTransfer Get(const std::string& url, double timeoutSeconds) override
+    {
+        return m_Inner->Get(url, timeoutSeconds);
+    }
+    void Cancel(engine::HttpRequestId id) override { m_Inner->Cancel(id); }
+    void CancelAll() override { m_Inner->CancelAll(); }
+    void Pump() override { m_Inner->Pump(); }
+
+    [[nodiscard]] std::size_t Posts() const { return m_Posts; }
+
+private:
+    engine::IHttpClient* m_Inner;
+    std::size_t m_Posts = 0;
+};
+
+// A loopback port that refuses every connection: bound, so nothing else can take it, but never listening.
+class RefusingPort final
+{
+public:
+    RefusingPort()
+        : m_Socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_Socket >= 0 && ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_Port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_Socket >= 0)
+            ::close(m_Socket);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    [[nodiscard]] int Port() const { return m_Port; } // 0 when no port could be bound
+
+private:
+    int m_Socket;
+    int m_Port = 0;
+};
+
+// A game on the real HTTP client. The local server, when a test starts one, runs in test mode on an empty database.
+class ServerClientServerTest : public ::testing::Test
+{
+protected:
+    void StartServer(const std::vector<std::string>& extraArguments = {}, const std::string& authorityFile = {})
+    {
+        std::vector<std::string> arguments{"--db", ":memory:", "--test-mode", "--content", ServerContent};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        std::string error;
+        ASSERT_TRUE(m_Server.Start(arguments, error)) << error;
+        m_Control = std::make_unique<tests::HttpTestClient>(m_Server.BaseUrl(!authorityFile.empty()));
+        if (!authorityFile.empty())
+            m_Control->SetCertificateAuthority(authorityFile);
+    }
+
+    void StartGame(const std::string& url, const std::string& pinnedCertificatePem = {})
+    {
+        m_Game = std::make_unique<tests::ServerClientWorld>(m_Http, m_Preferences,
+                                                            tests::ServerSettings(url, "0.1.0", pinnedCertificatePem));
+        m_Game->Start();
+    }
+    void StartGameOnServer() { StartGame(m_Server.BaseUrl()); }
+
+    void AddFault(const nlohmann::json& fault)
+    {
+        const tests::HttpResult added = m_Control->PostJson("/__test/faults", fault);
+        ASSERT_EQ(added.status, 200) << added.body;
+    }
+    // Every game request the server received, oldest first.
+    [[nodiscard]] nlohmann::json Journal() { return m_Control->Get("/__test/journal").Json(); }
+
+    std::shared_ptr<tests::ProbeAction> Probe(std::string route = "healthcheck",
+                                              zentu::ServerAction<>::PostData fields = {})
+    {
+        return std::make_shared<tests::ProbeAction>(std::move(route), std::move(fields));
+    }
+    engine::SharedTask<std::shared_ptr<ServerRequest>> Load(const std::shared_ptr<tests::ProbeAction>& action)
+    {
+        return m_Game->Server().LoadRequest(std::make_shared<ServerRequest>(action));
+    }
+
+    bool StepUntil(const std::function<bool()>& condition, int maxFrames = ReplyFrames)
+    {
+        return m_Game->StepUntil(condition, maxFrames, PauseMs);
+    }
+    bool StepUntilDone(const engine::SharedTask<std::shared_ptr<ServerRequest>>& task)
+    {
+        return StepUntil([&] { return task.IsCompleted(); });
+    }
+    bool StepUntilErrors(std::size_t count, int maxFrames = ReplyFrames)
+    {
+        return StepUntil([&] { return m_Game->Events().downloadErrors.size() >= count; }, maxFrames);
+    }
+    // As StepUntil, noting the client's clock at every new post.
+    bool StepNotingPosts(const std::function<bool()>& condition, std::vector<double>& postedAt, int maxFrames)
+    {
+        return StepUntil(
+            [&] {
+                while (postedAt.size() < m_Http.Posts())
+                    postedAt.push_back(m_Game->Now());
+                return condition();
+            },
+            maxFrames);
+    }
+
+    void ExpectNoSecretLogged(const std::vector<std::string>& secrets) const
+    {
+        for (const std::string& secret : secrets)
+        {
+            ASSERT_FALSE(secret.empty());
+            for (const engine::LogEntry& entry : m_Log.Entries())
+                EXPECT_EQ(entry.message.find(secret), std::string::npos) << "'" << secret << "' in: " << entry.message;
+        }
+    }
+
+    tests::CapturedLog m_Log;
+    tests::ServerProcess m_Server;
+    std::unique_ptr<tests::HttpTestClient> m_Control;
+    engine::CurlHttpClient m_Curl{""};
+    CountingHttpClient m_Http{m_Curl};
+    engine::MemoryPreferences m_Preferences;
+    std::unique_ptr<tests::ServerClientWorld> m_Game; // last: it pumps the client
+};
+
+class ServerClientLiveTest : public ServerClientServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        StartGameOnServer();
+    }
+};
+
+TEST_F(ServerClientLiveTest, TheServerReceivesTheRouteTheOwnFieldsAndTheCommonOnes)
+{
+    std::vector<zentu::ServerModule::FieldProvider>& headers = m_Game->Server().headers;
+    headers.push_back([] { return std::make_pair(std::string("variant"), std::string("blue")); });
+    headers.push_back([] { return std::make_pair(std::string("timestamp"), std::string("1735689600")); });
+    headers.push_back([] { return std::make_pair(std::string("token"), std::string("tok-live-1")); });
+
+    auto probe = Probe("healthcheck", {{"exampleKey", "a b&c=d/é+%"}, {"second", "2"}});
+    const auto task = Load(probe);
+    ASSERT_TRUE(StepUntilDone(task));
+
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 1u) << journal.dump();
+    EXPECT_EQ(journal[0]["path"], "/0-1-0/healthcheck");
+    EXPECT_EQ(journal[0]["fields"], nlohmann::json({{"exampleKey", "a b&c=d/é+%"},
+                                                    {"second", "2"},
+                                                    {"clientVersion", "0.1.0"},
+                                                    {"variant", "blue"},
+                                                    {"timestamp", "1735689600"},
+                                                    {"token", "tok-live-1"}}));
+    EXPECT_TRUE(journal[0]["faultMode"].is_null());
+
+    EXPECT_FALSE(task.IsFaulted());
+    ASSERT_NE(probe->serverResult, nullptr);
+    EXPECT_EQ(probe->serverResult->id, zentu::DatabaseResult::Success);
+    EXPECT_EQ(probe->successes, 1);
+    EXPECT_EQ(m_Game->Events().order, (std::vector<std::string>{"done:healthcheck", "action:ProbeAction"}));
+    EXPECT_TRUE(m_Game->Events().downloadErrors.empty());
+    EXPECT_TRUE(m_Game->Server().RequestsQueue().empty());
+}
+
+TEST_F(ServerClientLiveTest, AConnectionClosedWithoutAReplyIsTriedAgainAfterOneThenTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "healthcheck"}, {"mode", "close"}, {"count", 2}}));
+    const auto task = Load(Probe());
+    std::vector<double> postedAt;
+    ASSERT_TRUE(StepNotingPosts([&] { return task.IsCompleted(); }, postedAt, AttemptsFrames));
+
+    ASSERT_EQ(postedAt.size(), 3u);
+    EXPECT_GE(postedAt[1] - postedAt[0], 1.0);
+    EXPECT_GE(postedAt[2] - postedAt[1], 2.0);
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 3u) << journal.dump();
+    EXPECT_EQ(journal[0]["faultMode"], "close");
+    EXPECT_EQ(journal[1]["faultMode"], "close");
+    EXPECT_TRUE(journal[2]["faultMode"].is_null());
+    EXPECT_TRUE(m_Game->Events().downloadErrors.empty());
+    EXPECT_EQ(m_Game->Events().requestsDone, std::vector<std::string>{"healthcheck"});
+}
+
+TEST_F(ServerClientLiveTest, AnAttemptThatHangsPastItsTimeOutFailsAndTheNextOneSucceeds)
+{
+    m_Game->Server().SetRequestTimeout(0.5);
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "healthcheck"}, {"mode", "hang"}, {"hangMs", 30000}}));
+    const auto task = Load(Probe());
+    std::vector<double> postedAt;
+    ASSERT_TRUE(StepNotingPosts([&] { return task.IsCompleted(); }, postedAt, AttemptsFrames));
+
+    ASSERT_EQ(postedAt.size(), 2u);
+    EXPECT_GE(postedAt[1] - postedAt[0], 1.0) << "the failed attempt is followed by the first wait";
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 2u) << journal.dump();
+    EXPECT_EQ(journal[0]["faultMode"], "hang");
+    EXPECT_TRUE(journal[1]["faultMode"].is_null());
+    EXPECT_TRUE(m_Game->Events().downloadErrors.empty());
+    EXPECT_EQ(m_Game->Events().requestsDone, std::vector<std::string>{"healthcheck"});
+}
+
+// Five failed transfers, then the player is asked; the player's retry starts again at the first attempt.
+struct UnansweredCase
+{
+    const char* name;
+    bool serverRuns; // false: nothing listens on the port
+    bool reachable;
+    std::vector<double> waits; // before attempts 2 to 5
+};
+
+void PrintTo(const UnansweredCase& unansweredCase, std::ostream* out)
+{
+    *out << unansweredCase.name;
+}
+
+class ServerClientUnansweredTest : public ServerClientServerTest, public ::testing::WithParamInterface<UnansweredCase>
+{
+};
+
+TEST_P(ServerClientUnansweredTest, FiveFailedAttemptsAskThePlayerOnceAndARetryStartsOver)
+{
+    const UnansweredCase& unansweredCase = GetParam();
+    RefusingPort refusingPort;
+    if (unansweredCase.serverRuns)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "healthcheck"}, {"mode", "close"}, {"count", 5}}));
+        StartGameOnServer();
+    }
+    else
+    {
+        ASSERT_GT(refusingPort.Port(), 0);
+        StartGame("http://127.0.0.1:" + std::to_string(refusingPort.Port()));
+    }
+    m_Game->Reachability().SetReachable(unansweredCase.reachable);
+
+    const auto task = Load(Probe());
+    std::vector<double> postedAt;
+    ASSERT_TRUE(StepNotingPosts([&] { return !m_Game->Events().downloadErrors.empty(); }, postedAt, AttemptsFrames));
+    m_Game->Advance(4.0); // the player takes a while
+
+    ASSERT_EQ(postedAt.size(), 5u) << "nothing more is sent while the dialog is open";
+    for (std::size_t i = 1; i < postedAt.size(); ++i)
+    {
+        const double gap = postedAt[i] - postedAt[i - 1];
+        // The failure comes back within a few frames of its post: a refused or closed connection is quick.
+        EXPECT_GE(gap, unansweredCase.waits[i - 1]) << "before attempt " << i + 1;
+        EXPECT_LT(gap, unansweredCase.waits[i - 1] + 0.9) << "before attempt " << i + 1;
+    }
+    ASSERT_EQ(m_Game->Events().downloadErrors.size(), 1u);
+    const std::string& text = m_Game->Events().downloadErrors.front().error();
+    EXPECT_NE(text.find("Unknown Error"), std::string::npos) << text;
+    EXPECT_FALSE(task.IsCompleted());
+
+    m_Game->Events().downloadErrors.front().Retry();
+    ASSERT_TRUE(StepUntil([&] { return m_Http.Posts() == 6u; }, 3)) << "attempt 1 again: no wait";
+    if (!unansweredCase.serverRuns)
+        return;
+    ASSERT_TRUE(StepUntilDone(task));
+    EXPECT_EQ(m_Game->Events().requestsDone, std::vector<std::string>{"healthcheck"});
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 6u) << journal.dump();
+    EXPECT_TRUE(journal[5]["faultMode"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerClientUnansweredTest,
+                         ::testing::Values(UnansweredCase{"NoServerAndNoNetwork", false, false, {0.2, 0.2, 0.2, 0.2}},
+                                           UnansweredCase{
+                                               "ClosedFiveTimesWithNetwork", true, true, {1.0, 2.0, 3.0, 3.0}}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A reply the client cannot accept goes to the player at once, with a text that is never blank; the player's
+// retry posts again at once and the server's next reply is accepted.
+struct RefusedReplyCase
+{
+    const char* name;
+    nlohmann::json fault; // on "healthcheck", once
+    std::string text; // the dialog text, or its start when prefixOnly
+    bool prefixOnly;
+};
+
+void PrintTo(const RefusedReplyCase& replyCase, std::ostream* out)
+{
+    *out << replyCase.name;
+}
+
+class ServerClientRefusedReplyTest : public ServerClientLiveTest, public ::testing::WithParamInterface<RefusedReplyCase>
+{
+};
+
+TEST_P(ServerClientRefusedReplyTest, GoesToTheDialogAfterOnePostAndARetrySucceeds)
+{
+    const RefusedReplyCase& replyCase = GetParam();
+    nlohmann::json fault = replyCase.fault;
+    fault["action"] = "healthcheck";
+    ASSERT_NO_FATAL_FAILURE(AddFault(fault));
+    auto probe = Probe();
+    const auto task = Load(probe);
+    ASSERT_TRUE(StepUntilErrors(1));
+    m_Game->Advance(4.0);
+
+    EXPECT_EQ(m_Http.Posts(), 1u);
+    EXPECT_EQ(Journal().size(), 1u);
+    ASSERT_EQ(m_Game->Events().downloadErrors.size(), 1u);
+    const std::string& text = m_Game->Events().downloadErrors.front().error();
+    EXPECT_EQ(replyCase.prefixOnly ? text.substr(0, replyCase.text.size()) : text, replyCase.text) << text;
+    EXPECT_EQ(text.find("Unknown Error"), std::string::npos) << "a reply came: the server was reached";
+    EXPECT_EQ(probe->successes, 0);
+
+    m_Game->Events().downloadErrors.front().Retry();
+    ASSERT_TRUE(StepUntil([&] { return m_Http.Posts() == 2u; }, 3)) << "attempt 1 again: no wait";
+    ASSERT_TRUE(StepUntilDone(task));
+    EXPECT_EQ(probe->successes, 1);
+    EXPECT_EQ(m_Game->Events().order, (std::vector<std::string>{"error", "done:healthcheck", "action:ProbeAction"}));
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 2u) << journal.dump();
+    EXPECT_EQ(journal[0]["faultMode"], replyCase.fault["mode"]);
+    EXPECT_TRUE(journal[1]["faultMode"].is_null());
+}
+
+const char* const WebFrameworkError =
+    R"({"timestamp":"2025-01-01T00:00:00.000+00:00","status":503,"error":"Service Unavailable","message":"",)"
+    R"("path":"/0-1-0/healthcheck"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ServerClientRefusedReplyTest,
+    ::testing::Values(RefusedReplyCase{"RefusalWithMessageAndPath",
+                                       {{"mode", "refuse"},
+                                        {"error", "server_error"},
+                                        {"message", "down for a moment"},
+                                        {"path", "/0-1-0/healthcheck"}},
+                                       "down for a moment\n\n/0-1-0/healthcheck",
+                                       false},
+                      RefusedReplyCase{"BareRefusal",
+                                       {{"mode", "refuse"}, {"error", "server_error"}},
+                                       "Client-Server error.\nReason =  server_error !\n\nFull response for devs = "
+                                       R"({"id":2,"error":"server_error"})",
+                                       false},
+                      RefusedReplyCase{"WebFrameworkErrorPage",
+                                       {{"mode", "status"}, {"status", 503}, {"body", WebFrameworkError}},
+                                       "\n\n/0-1-0/healthcheck",
+                                       false},
+                      RefusedReplyCase{"NotJson",
+                                       {{"mode", "body"}, {"body", "<html>oops</html>"}},
+                                       "The reply to \"healthcheck\" is not valid JSON",
+                                       true},
+                      RefusedReplyCase{"Null",
+                                       {{"mode", "body"}, {"body", "null"}},
+                                       "The reply to \"healthcheck\" is empty: there is no result to read",
+                                       false},
+                      RefusedReplyCase{"ObjectWithoutId",
+                                       {{"mode", "body"}, {"body", "{}"}},
+                                       "Client-Server error.\nReason =   !\n\nFull response for devs = {}",
+                                       false}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(ServerClientLiveTest, RequestsRefusedTogetherEachWaitForTheirOwnRetryAndHoldTheNextOne)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "*"}, {"mode", "refuse"}, {"error", "busy"}, {"count", 2}}));
+    auto first = Probe("healthcheck", {{"exampleKey", "first"}});
+    auto second = Probe("healthcheck", {{"exampleKey", "second"}});
+    const auto firstTask = Load(first);
+    const auto secondTask = Load(second);
+    ASSERT_TRUE(StepUntilErrors(2));
+    auto later = Probe("healthcheck", {{"exampleKey", "later"}});
+    const auto laterTask = Load(later);
+    m_Game->Advance(5.0);
+    EXPECT_EQ(Journal().size(), 2u) << "nothing is sent while both wait for the player";
+
+    m_Game->Events().downloadErrors[0].Retry();
+    m_Game->Events().downloadErrors[1].Retry();
+    ASSERT_TRUE(StepUntil([&] { return laterTask.IsCompleted(); }));
+    EXPECT_TRUE(firstTask.IsCompleted());
+    EXPECT_TRUE(secondTask.IsCompleted());
+    EXPECT_EQ(first->successes + second->successes + later->successes, 3);
+    EXPECT_EQ(m_Game->Events().downloadErrors.size(), 2u);
+
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 5u) << journal.dump();
+    std::vector<std::string> refused;
+    std::vector<std::string> retried;
+    for (std::size_t i = 0; i < 4; ++i)
+        (i < 2 ? refused : retried).push_back(journal[i]["fields"]["exampleKey"].get<std::string>());
+    std::sort(refused.begin(), refused.end());
+    std::sort(retried.begin(), retried.end());
+    EXPECT_EQ(refused, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(retried, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(journal[4]["fields"]["exampleKey"], "later");
+}
+
+// A guest account seeded on the server, whose token the game sends.
+struct SeededAccount
+{
+    std::string playerId;
+    std::string hashedId;
+    std::string token;
+};
+
+class ServerClientBatchTest : public ServerClientLiveTest
+{
+protected:
+    static constexpr const char* BatchText =
+        R"([{"Item1":"evolvehero","Item2":{"heroId":"Vanguard","cardsUsed":"10","currencySpent":"500"}},)"
+        R"({"Item1":"cacheheropower","Item2":{"power":"1280","heroId":"Vanguard"}}])";
+
+    // Enough cards and soft currency for Vanguard's next tier (10 cards and 500 soft).
+    void SeedAccount()
+    {
+        const nlohmann::json playerData = {{"wallet", {{"soft", 800}, {"hard", 0}}},
+                                           {"cards", {{"cards", {{"Vanguard", 12}}}}}};
+        const tests::HttpResult seeded = m_Control->PostJson("/__test/accounts", {{"playerData", playerData}});
+        ASSERT_EQ(seeded.status, 200) << seeded.body;
+        const nlohmann::json account = seeded.Json();
+        m_Account = {account.value("playerId", ""), account.value("hashedId", ""), account.value("token", "")};
+        ASSERT_FALSE(m_Account.token.empty()) << seeded.body;
+    }
+    void ProvideToken(zentu::ServerModule& server) const
+    {
+        server.headers.push_back([token = m_Account.token] { return std::make_pair(std::string("token"), token); });
+    }
+    void BufferTheBatch()
+    {
+        m_Game->Server().BufferAction(std::make_shared<zentu::EvolveHeroAction>("Vanguard", 10, 500));
+        m_Game->Server().BufferAction(std::make_shared<zentu::CacheHeroPowerAction>("Vanguard", 1280));
+    }
+    bool StepUntilBatchDone()
+    {
+        return StepUntil([&] { return !m_Game->Events().requestsDone.empty(); });
+    }
+    void ExpectOneBatchSentAndApplied()
+    {
+        nlohmann::json journal = Journal();
+        ASSERT_EQ(journal.size(), 1u) << journal.dump();
+        EXPECT_EQ(journal[0]["path"], "/0-1-0/processbuffer");
+        EXPECT_EQ(journal[0]["fields"]["buffer"], BatchText);
+        EXPECT_EQ(journal[0]["fields"]["token"], m_Account.token);
+        EXPECT_EQ(m_Game->Events().order,
+                  (std::vector<std::string>{"done:processbuffer", "action:ServerActionSendBuffer"}));
+
+        nlohmann::json record = m_Control->Get("/__test/accounts/" + m_Account.playerId).Json();
+        nlohmann::json& hero = record["heroes"]["heroes"]["Vanguard"];
+        EXPECT_EQ(hero["tier"], 2) << "the evolve entry was applied: " << record.dump();
+        EXPECT_EQ(hero["power"], 1280) << "the power entry was applied";
+        EXPECT_EQ(record["wallet"]["soft"], 300);
+        EXPECT_TRUE(m_Game->Buffer().Backlog().buffers.empty());
+        EXPECT_TRUE(m_Game->Buffer().CurrentBuffer().empty());
+    }
+
+    SeededAccount m_Account;
+};
+
+TEST_F(ServerClientBatchTest, ActionsBufferedTogetherReachTheServerAsOneBatchAndNoSecretIsLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount());
+    ProvideToken(m_Game->Server());
+    BufferTheBatch();
+    ASSERT_TRUE(StepUntilBatchDone());
+    m_Game->Advance(3.0); // the accepted batch leaves the backlog a few frames after its reply; nothing follows it
+
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBatchSentAndApplied());
+    ExpectNoSecretLogged({m_Account.token, m_Account.hashedId});
+}
+
+TEST_F(ServerClientBatchTest, ABatchPendingAtQuitIsTheFirstRequestOfTheNextRun)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount());
+    BufferTheBatch();
+    m_Game->Advance(1.0); // the game quits before the batch is due
+    m_Game.reset();
+    EXPECT_TRUE(Journal().empty());
+    m_Preferences.DiscardUnsaved(); // only what reached the store survives the quit
+
+    StartGameOnServer();
+    ProvideToken(m_Game->Server());
+    ASSERT_TRUE(StepUntilBatchDone());
+    m_Game->Advance(3.0); // the accepted batch leaves the backlog a few frames after its reply
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBatchSentAndApplied());
+}
+
+TEST_F(ServerClientLiveTest, ARegisterLogsNeitherItsPasswordNorTheTokenAndHashedIdOfItsReply)
+{
+    const std::string password = "pw-live-7c31";
+    const auto task = Load(Probe("register", {{"password", password}}));
+    ASSERT_TRUE(StepUntilDone(task));
+    nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 1u) << journal.dump();
+    EXPECT_EQ(journal[0]["fields"]["password"], password);
+    const nlohmann::json reply = nlohmann::json::parse(journal[0]["replyBody"].get<std::string>());
+
+    ExpectNoSecretLogged({password, reply.value("token", ""), reply.value("hashedId", "")});
+}
+
+// The game server over https: only the pinned certificate is trusted, and a refused one never sees a request.
+struct TlsCase
+{
+    const char* name;
+    bool pinServersOwn;
+};
+
+void PrintTo(const TlsCase& tlsCase, std::ostream* out)
+{
+    *out << tlsCase.name;
+}
+
+class ServerClientTlsTest : public ServerClientServerTest, public ::testing::WithParamInterface<TlsCase>
+{
+};
+
+TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrusted)
+{
+    const TlsCase& tlsCase = GetParam();
+    tests::TempDir folder;
+    const tests::TestCertificate own = tests::TestCertificate::Make(folder.Path().string(), "server");
+    const tests::TestCertificate stranger = tests::TestCertificate::Make(folder.Path().string(), "stranger");
+    ASSERT_NO_FATAL_FAILURE(
+        StartServer({"--tls-cert", own.certificateFile, "--tls-key", own.keyFile}, own.certificateFile));
+    const std::string pinned = ReadText(tlsCase.pinServersOwn ? own.certificateFile : stranger.certificateFile);
+    StartGame(m_Server.BaseUrl(true), pinned);
+    m_Game->Reachability().SetReachable(false); // short waits between the refused attempts
+
+    const auto task = Load(Probe());
+    const bool ended =
+        StepUntil([&] { return task.IsCompleted() || !m_Game->Events().downloadErrors.empty(); }, AttemptsFrames);
+    ASSERT_TRUE(ended);
+
+    nlohmann::json journal = Journal();
+    if (tlsCase.pinServersOwn)
+    {
+        EXPECT_TRUE(task.IsCompleted());
+        EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: True"));
+        EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: False"));
+        EXPECT_EQ(journal.size(), 1u) << journal.dump();
+        EXPECT_EQ(m_Http.Posts(), 1u);
+        return;
+    }
+    EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: False"));
+    EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: True"));
+    EXPECT_EQ(m_Http.Posts(), 5u) << "every refused handshake is a failed attempt";
+    EXPECT_TRUE(journal.empty()) << journal.dump();
+    ASSERT_EQ(m_Game->Events().downloadErrors.size(), 1u);
+    const std::string& text = m_Game->Events().downloadErrors.front().error();
+    EXPECT_NE(text.find("Unknown Error"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerClientTlsTest,
+                         ::testing::Values(TlsCase{"ThePinnedCertificate", true}, TlsCase{"AnotherCertificate", false}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+} // namespace
