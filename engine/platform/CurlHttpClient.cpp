@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -213,6 +215,8 @@ CURLcode InstallPinCheck(CURL* /*easy*/, void* sslContext, void* pin) noexcept
     if (PinIndex() < 0 || SSL_CTX_set_ex_data(context, PinIndex(), pin) != 1)
         return CURLE_SSL_CONNECT_ERROR;
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &VerifyAgainstPin);
+    // A verdict holds for one handshake: a server may not present another certificate later on the same connection.
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
     return CURLE_OK;
 }
 
@@ -231,6 +235,7 @@ CURLcode InstallHandlerCheck(CURL* /*easy*/, void* sslContext, void* handler) no
         return CURLE_SSL_CONNECT_ERROR;
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &VerifyWithHandler);
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
     return CURLE_OK;
 }
 
@@ -289,6 +294,45 @@ std::optional<Target> ReadTarget(const std::string& url)
 }
 
 // 127.0.0.0/8, ::1 and "localhost" (which curl itself resolves only to loopback addresses).
+// The https proxy libcurl would take from the environment for host, when there is one and it speaks TLS itself
+// (https_proxy, then all_proxy, either case, unless no_proxy names the host or is "*"). Plain http and SOCKS proxies
+// carry the server's own handshake and are fine.
+std::optional<std::string> HttpsProxyFor(const std::string& host)
+{
+    const auto variable = [](const char* lower, const char* upper) -> std::string {
+        const char* value = std::getenv(lower);
+        if (value == nullptr || *value == '\0')
+            value = std::getenv(upper);
+        return value != nullptr ? std::string(value) : std::string();
+    };
+    std::string proxy = variable("https_proxy", "HTTPS_PROXY");
+    if (proxy.empty())
+        proxy = variable("all_proxy", "ALL_PROXY");
+    std::string scheme = proxy.substr(0, std::min<std::size_t>(proxy.size(), 8));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "https://")
+        return std::nullopt;
+    const std::string exempt = variable("no_proxy", "NO_PROXY");
+    std::size_t start = 0;
+    while (start <= exempt.size())
+    {
+        const std::size_t end = std::min(exempt.find(',', start), exempt.size());
+        std::string entry = exempt.substr(start, end - start);
+        entry.erase(0, entry.find_first_not_of(' '));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        if (!entry.empty() && entry.front() == '.')
+            entry.erase(0, 1);
+        if (entry == "*" || (!entry.empty() && (host == entry || (host.size() > entry.size() && host.ends_with(entry) &&
+                                                                  host[host.size() - entry.size() - 1] == '.'))))
+            return std::nullopt;
+        start = end + 1;
+    }
+    // A proxy's credentials stay out of the log.
+    const std::size_t credentials = proxy.find('@');
+    return credentials == std::string::npos ? proxy : "https://...@" + proxy.substr(credentials + 1);
+}
+
 bool IsLoopbackHost(const std::string& host)
 {
     if (host == "localhost")
@@ -309,6 +353,7 @@ bool IsConnectionFailure(CURLcode code)
 {
     switch (code)
     {
+    case CURLE_UNSUPPORTED_PROTOCOL: // something that is not an HTTP server answered (other schemes never get here)
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: // a SOCKS proxy that hung up or refused; an http proxy's refusal arrives as CURLE_RECV_ERROR
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -395,6 +440,7 @@ CurlHttpClient::~CurlHttpClient()
     CancelAll();
     if (m_Multi != nullptr)
         curl_multi_cleanup(m_Multi);
+    ERR_clear_error();
 }
 
 HttpTransfer CurlHttpClient::Post(const std::string& url, const HttpForm& fields, double timeoutSeconds,
@@ -455,6 +501,14 @@ std::string CurlHttpClient::Refusal(const std::string& url, bool hasCertificateH
     }
     if (target->scheme == "https")
     {
+        if (const std::optional<std::string> proxy =
+                IsLoopbackHost(target->host) ? std::nullopt : HttpsProxyFor(target->host))
+        {
+            // Its handshake would be judged by the game server's check: the proxy could not be told from the server.
+            ENGINE_LOG_WARNING("#Http# refused https to \"", target->host, "\" through the https proxy ", *proxy,
+                               ": the server's certificate check cannot run through one");
+            return Concat("Unknown Error (https refused: an https proxy is set for \"", target->host, "\")");
+        }
         if (m_Pin->problem.empty() || hasCertificateHandler)
             return {};
         if (!m_PinProblemLogged)
@@ -545,6 +599,7 @@ void CurlHttpClient::Detach(Transfer& transfer)
         curl_multi_remove_handle(m_Multi, transfer.easy);
         curl_easy_cleanup(transfer.easy);
         transfer.easy = nullptr;
+        ERR_clear_error();
     }
     curl_slist_free_all(transfer.headers);
     transfer.headers = nullptr;
@@ -592,6 +647,8 @@ void CurlHttpClient::Pump()
         int running = 0;
         if (const CURLMcode performed = curl_multi_perform(m_Multi, &running); performed != CURLM_OK)
             ENGINE_LOG_ERROR("#Http# libcurl could not advance its transfers (", curl_multi_strerror(performed), ")");
+        // A refused or broken handshake leaves its reasons queued on this thread; curl has read what it needs.
+        ERR_clear_error();
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(m_Multi, &queued))
         {

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace engine
@@ -28,17 +29,6 @@ struct CertificateFree
 
 using CertificatePointer = std::unique_ptr<X509, CertificateFree>;
 
-std::optional<std::vector<unsigned char>> EncodeDer(X509* certificate)
-{
-    unsigned char* der = nullptr;
-    const int length = certificate != nullptr ? i2d_X509(certificate, &der) : 0;
-    std::optional<std::vector<unsigned char>> bytes;
-    if (length > 0)
-        bytes.emplace(der, der + length);
-    OPENSSL_free(der);
-    return bytes;
-}
-
 } // namespace
 
 X509Certificate::X509Certificate(std::vector<unsigned char> der)
@@ -50,20 +40,29 @@ std::optional<X509Certificate> X509Certificate::FromPem(std::string_view pemText
 {
     if (pemText.empty() || pemText.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
-    std::optional<std::vector<unsigned char>> der;
+    std::optional<X509Certificate> found;
+    const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pemText.data(), static_cast<int>(pemText.size())));
+    // Block by block, so a block that is no certificate (or not even readable) is passed over, and a certificate's
+    // bytes are read exactly as FromDer reads them.
+    while (bio != nullptr && !found && BIO_pending(bio.get()) > 0)
     {
-        const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pemText.data(), static_cast<int>(pemText.size())));
-        if (bio != nullptr)
-        {
-            const CertificatePointer certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-            der = EncodeDer(certificate.get());
-        }
+        char* name = nullptr;
+        char* header = nullptr;
+        unsigned char* data = nullptr;
+        long length = 0;
+        const bool read = PEM_read_bio(bio.get(), &name, &header, &data, &length) == 1;
+        const bool noMoreBlocks = !read && ERR_GET_REASON(ERR_peek_last_error()) == PEM_R_NO_START_LINE;
+        if (read && std::string_view(name) == PEM_STRING_X509 && length > 0)
+            found = FromDer(std::span<const unsigned char>(data, static_cast<std::size_t>(length)));
+        OPENSSL_free(name);
+        OPENSSL_free(header);
+        OPENSSL_free(data);
+        if (noMoreBlocks)
+            break;
     }
     // A failed read leaves its reasons queued, and the next TLS user (curl) reports queued reasons as its own error.
     ERR_clear_error();
-    if (!der)
-        return std::nullopt;
-    return X509Certificate(std::move(*der));
+    return found;
 }
 
 std::optional<X509Certificate> X509Certificate::FromDer(std::span<const unsigned char> der)

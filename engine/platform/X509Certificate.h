@@ -13,8 +13,8 @@ namespace engine
 class X509Certificate final
 {
 public:
-    // The first certificate of the PEM text (other PEM blocks before it are skipped); none when the text is empty or
-    // holds no readable certificate.
+    // The first certificate of the PEM text whose block FromDer accepts (other blocks, readable or not, are passed
+    // over); none when the text is empty or holds no such certificate.
     [[nodiscard]] static std::optional<X509Certificate> FromPem(std::string_view pemText);
     // None unless the bytes are exactly one certificate, with nothing after it.
     [[nodiscard]] static std::optional<X509Certificate> FromDer(std::span<const unsigned char> der);
