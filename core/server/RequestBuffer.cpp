@@ -110,7 +110,8 @@ engine::Task<bool> SendFirstBatch(ServerModule& serverModule, RequestBuffer& sel
     }
     if (failure != nullptr)
     {
-        // The server module logged why; the batch stays first and is tried again on the next tick.
+        // The server module logged why.
+        ENGINE_LOG_WARNING("RequestBuffer: the batch is kept and sent again on the next tick");
         co_return false;
     }
     co_return true;

@@ -70,7 +70,7 @@ std::string Describe(const std::exception_ptr& failure)
     }
     catch (const std::exception& error)
     {
-        return error.what();
+        return *error.what() != '\0' ? std::string(error.what()) : std::string("a failure without a message");
     }
     catch (...)
     {
@@ -175,7 +175,7 @@ engine::Task<> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
     if (failure != nullptr)
     {
         ENGINE_LOG_ERROR("The ", request->serverAction->ClassName(),
-                         " request could not be prepared and is dropped: ", Describe(failure));
+                         " request could not be prepared: ", Describe(failure));
         std::rethrow_exception(failure);
     }
 }
@@ -240,16 +240,20 @@ engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
             const std::string& body = result.reply->body;
             ENGINE_LOG("#PLENK# Server reponse: ", engine::RedactSecrets(body));
             request->RequestDone();
+            bool accepted = false;
             std::string refusal;
             try
             {
                 action.OnResponse(body);
+                accepted = true;
             }
             catch (...)
             {
                 refusal = Describe(std::current_exception());
+                if (refusal.empty())
+                    refusal = engine::Concat(action.ClassName(), " could not apply the reply to \"", action.id(), "\"");
             }
-            if (refusal.empty())
+            if (accepted)
             {
                 Publish(RequestDoneEvent(std::string(action.id()), request->duration));
                 Publish(action);

@@ -80,7 +80,7 @@ public:
     // Hands the request over at once, whether or not anyone awaits the task. The task gives the same request on
     // the main thread once its reply was accepted and applied and the events were published; callers read the
     // reply through the action's serverResult. It fails only when the request could not be prepared (a provider
-    // that throws), and with std::invalid_argument for a null request.
+    // that throws; the request is then dropped), and with std::invalid_argument for a null request.
     engine::SharedTask<std::shared_ptr<ServerRequest>> LoadRequest(std::shared_ptr<ServerRequest> request);
     // The same hand-over, for callers that only wait until the request is done.
     engine::Task<> SendRequest(std::shared_ptr<ServerRequest> request);

@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/serial/Records.h"
 
+#include <vector>
+
 namespace zentu::detail
 {
 
@@ -28,6 +30,33 @@ std::string_view KindOf(const engine::Json& value)
     }
 }
 
+// A member that is null reads as one the reply lacks: its field keeps its default. Nested objects too, inside lists
+// as well. Without recursion, so no reply is deep enough to exhaust the stack.
+void DropNullMembers(engine::Json& reply)
+{
+    std::vector<engine::Json*> pending{&reply};
+    while (!pending.empty())
+    {
+        engine::Json& value = *pending.back();
+        pending.pop_back();
+        if (value.is_object())
+        {
+            for (auto member = value.begin(); member != value.end();)
+            {
+                if (member->is_null())
+                    member = value.erase(member);
+                else
+                    pending.push_back(&*member++);
+            }
+        }
+        else if (value.is_array())
+        {
+            for (engine::Json& element : value)
+                pending.push_back(&element);
+        }
+    }
+}
+
 } // namespace
 
 engine::Json ParseServerReply(std::string_view text, std::string_view route)
@@ -50,6 +79,7 @@ engine::Json ParseServerReply(std::string_view text, std::string_view route)
     if (!parsed.is_object())
         throw ServerReplyError(
             engine::Concat("The reply to \"", route, "\" is not a JSON object but ", KindOf(parsed)));
+    DropNullMembers(parsed);
     return parsed;
 }
 
