@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -120,20 +120,34 @@ int Conclude(X509_STORE_CTX* store, bool valid)
     return valid ? 1 : 0;
 }
 
-bool MatchesPin(const CurlPin& pin, X509* presented)
+// The leaf's DER encoding while the object lives; no bytes when it cannot be encoded.
+class EncodedLeaf final
 {
-    if (presented == nullptr || !pin.certificate)
-        return false;
-    const std::vector<unsigned char>& pinned = pin.certificate->Der();
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(presented, &der);
-    const bool same = length > 0 && std::equal(der, der + length, pinned.begin(), pinned.end());
-    OPENSSL_free(der);
-    return same;
-}
+public:
+    explicit EncodedLeaf(X509* leaf)
+        : m_Length(leaf != nullptr ? i2d_X509(leaf, &m_Der) : 0)
+    {
+    }
+    ~EncodedLeaf() { OPENSSL_free(m_Der); }
+    EncodedLeaf(const EncodedLeaf&) = delete;
+    EncodedLeaf& operator=(const EncodedLeaf&) = delete;
+
+    [[nodiscard]] std::span<const unsigned char> Bytes() const
+    {
+        return m_Length > 0 ? std::span<const unsigned char>(m_Der, static_cast<std::size_t>(m_Length))
+                            : std::span<const unsigned char>();
+    }
+
+private:
+    unsigned char* m_Der = nullptr;
+    int m_Length;
+};
+
+// Whether a handshake's leaf is trusted, given the SSL_CTX its check was installed on.
+using LeafJudge = bool (*)(SSL_CTX* context, std::span<const unsigned char> leaf) noexcept;
 
 // OpenSSL's verdict on each certificate of the chain. Only the leaf counts, and only its first verdict.
-int VerifyAgainstPin(int /*preverified*/, X509_STORE_CTX* store) noexcept
+int VerifyLeaf(X509_STORE_CTX* store, LeafJudge judge) noexcept
 {
     if (X509_STORE_CTX_get_error_depth(store) != 0)
         return 1;
@@ -142,9 +156,16 @@ int VerifyAgainstPin(int /*preverified*/, X509_STORE_CTX* store) noexcept
         return Conclude(store, false);
     if (const std::optional<bool> kept = KeptVerdict(ssl))
         return Conclude(store, *kept);
-    const auto* pin = static_cast<const CurlPin*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), PinIndex()));
-    const bool valid = pin != nullptr && MatchesPin(*pin, X509_STORE_CTX_get_current_cert(store));
+    const EncodedLeaf leaf(X509_STORE_CTX_get_current_cert(store));
+    const bool valid = judge(SSL_get_SSL_CTX(ssl), leaf.Bytes());
     KeepVerdict(ssl, valid);
+    return Conclude(store, valid);
+}
+
+bool MatchesPin(SSL_CTX* context, std::span<const unsigned char> leaf) noexcept
+{
+    const auto* pin = static_cast<const CurlPin*>(SSL_CTX_get_ex_data(context, PinIndex()));
+    const bool valid = pin != nullptr && pin->certificate && std::ranges::equal(leaf, pin->certificate->Der());
     try
     {
         if (valid)
@@ -156,7 +177,7 @@ int VerifyAgainstPin(int /*preverified*/, X509_STORE_CTX* store) noexcept
     {
         // Nothing may cross back into OpenSSL; the verdict stands without its log line.
     }
-    return Conclude(store, valid);
+    return valid;
 }
 
 void LogHandlerFailure(const char* why) noexcept
@@ -171,42 +192,36 @@ void LogHandlerFailure(const char* why) noexcept
     }
 }
 
-// As VerifyAgainstPin, with the request's handler judging the leaf in place of the pin. The handler logs its own
-// verdict.
+// The request's handler judges the leaf in place of the pin, and logs its own verdict.
+bool HandlerTrusts(SSL_CTX* context, std::span<const unsigned char> leaf) noexcept
+{
+    const auto* handler =
+        static_cast<const std::shared_ptr<ICertificateHandler>*>(SSL_CTX_get_ex_data(context, HandlerIndex()));
+    if (handler == nullptr || *handler == nullptr || leaf.empty())
+        return false;
+    try
+    {
+        return (*handler)->ValidateCertificate(leaf);
+    }
+    catch (const std::exception& error)
+    {
+        LogHandlerFailure(error.what());
+    }
+    catch (...)
+    {
+        LogHandlerFailure("an unknown exception");
+    }
+    return false;
+}
+
+int VerifyAgainstPin(int /*preverified*/, X509_STORE_CTX* store) noexcept
+{
+    return VerifyLeaf(store, &MatchesPin);
+}
+
 int VerifyWithHandler(int /*preverified*/, X509_STORE_CTX* store) noexcept
 {
-    if (X509_STORE_CTX_get_error_depth(store) != 0)
-        return 1;
-    SSL* ssl = HandshakeOf(store);
-    if (ssl == nullptr)
-        return Conclude(store, false);
-    if (const std::optional<bool> kept = KeptVerdict(ssl))
-        return Conclude(store, *kept);
-    const auto* handler = static_cast<const std::shared_ptr<ICertificateHandler>*>(
-        SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), HandlerIndex()));
-    X509* leaf = X509_STORE_CTX_get_current_cert(store);
-    unsigned char* der = nullptr;
-    const int length = leaf != nullptr ? i2d_X509(leaf, &der) : 0;
-    bool valid = false;
-    if (handler != nullptr && *handler != nullptr && length > 0)
-    {
-        try
-        {
-            valid =
-                (*handler)->ValidateCertificate(std::span<const unsigned char>(der, static_cast<std::size_t>(length)));
-        }
-        catch (const std::exception& error)
-        {
-            LogHandlerFailure(error.what());
-        }
-        catch (...)
-        {
-            LogHandlerFailure("an unknown exception");
-        }
-    }
-    OPENSSL_free(der);
-    KeepVerdict(ssl, valid);
-    return Conclude(store, valid);
+    return VerifyLeaf(store, &HandlerTrusts);
 }
 
 CURLcode InstallPinCheck(CURL* /*easy*/, void* sslContext, void* pin) noexcept
@@ -293,7 +308,6 @@ std::optional<Target> ReadTarget(const std::string& url)
     return target;
 }
 
-// 127.0.0.0/8, ::1 and "localhost" (which curl itself resolves only to loopback addresses).
 // The https proxy libcurl would take from the environment for host, when there is one and it speaks TLS itself
 // (https_proxy, then all_proxy, either case, unless no_proxy names the host or is "*"). Plain http and SOCKS proxies
 // carry the server's own handshake and are fine.
@@ -333,6 +347,7 @@ std::optional<std::string> HttpsProxyFor(const std::string& host)
     return credentials == std::string::npos ? proxy : "https://...@" + proxy.substr(credentials + 1);
 }
 
+// 127.0.0.0/8, ::1 and "localhost" (which curl itself resolves only to loopback addresses).
 bool IsLoopbackHost(const std::string& host)
 {
     if (host == "localhost")

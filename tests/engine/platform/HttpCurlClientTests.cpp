@@ -1,28 +1,22 @@
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/ICertificateHandler.h"
-#include "engine/platform/X509Certificate.h"
 
+#include "tests/engine/platform/HttpClientTestSupport.h"
 #include "tests/engine/platform/HttpTestCertificate.h"
 #include "tests/engine/platform/HttpTestServer.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <span>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,163 +27,13 @@ namespace
 
 using namespace std::chrono_literals;
 using engine::HttpResult;
-
-// Pumps as a frame loop would until the transfer ends; the deadline only keeps a hang from stalling the suite.
-HttpResult PumpUntilDone(engine::IHttpClient& client, const engine::HttpTransfer& transfer,
-                         std::vector<float>* progress = nullptr)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!transfer.IsDone() && std::chrono::steady_clock::now() < deadline)
-    {
-        client.Pump();
-        if (progress != nullptr)
-            progress->push_back(transfer.Progress());
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_TRUE(transfer.IsDone()) << "the transfer never ended";
-    return transfer.IsDone() ? transfer.Result().Result() : HttpResult::Failed("the transfer never ended");
-}
-
-bool SaysUnknownError(const HttpResult& result)
-{
-    return result.error.find("Unknown Error") != std::string::npos;
-}
-
-// A loopback port that nothing listens on: taken from the system, then given back.
-int ClosedLoopbackPort()
-{
-    const int socketId = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (socketId >= 0 && bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (socketId >= 0)
-        close(socketId);
-    EXPECT_GT(port, 0) << "no free loopback port";
-    return port;
-}
-
-// A loopback listener that reads what each client sends first and then hangs up, as a proxy that has failed does.
-class HangUpListener final
-{
-public:
-    HangUpListener()
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            listen(m_Socket, 4) == 0 && getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_Port = ntohs(address.sin_port);
-        EXPECT_GT(m_Port, 0) << "no free loopback port";
-        if (m_Port > 0)
-            m_Thread = std::thread([this] { HangUpOnEach(); });
-    }
-    ~HangUpListener()
-    {
-        if (m_Socket >= 0)
-            shutdown(m_Socket, SHUT_RDWR); // ends the pending accept
-        if (m_Thread.joinable())
-            m_Thread.join();
-        if (m_Socket >= 0)
-            close(m_Socket);
-    }
-    HangUpListener(const HangUpListener&) = delete;
-    HangUpListener& operator=(const HangUpListener&) = delete;
-
-    [[nodiscard]] int Port() const { return m_Port; }
-
-private:
-    void HangUpOnEach() const
-    {
-        for (int client = accept(m_Socket, nullptr, nullptr); client >= 0; client = accept(m_Socket, nullptr, nullptr))
-        {
-            char greeting[256];
-            [[maybe_unused]] const ssize_t received = recv(client, greeting, sizeof(greeting), 0);
-            close(client);
-        }
-    }
-
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::thread m_Thread;
-};
-
-// Points https requests at a proxy for the life of the object, as a player's environment can.
-class HttpsProxyFromEnvironment final
-{
-public:
-    explicit HttpsProxyFromEnvironment(const std::string& proxyUrl)
-    {
-        for (const char* name : Names)
-        {
-            const char* value = std::getenv(name);
-            m_Saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("https_proxy", proxyUrl.c_str(), 1);
-    }
-    ~HttpsProxyFromEnvironment()
-    {
-        for (const auto& [name, value] : m_Saved)
-        {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    HttpsProxyFromEnvironment(const HttpsProxyFromEnvironment&) = delete;
-    HttpsProxyFromEnvironment& operator=(const HttpsProxyFromEnvironment&) = delete;
-
-private:
-    static constexpr std::array<const char*, 6> Names{
-        "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY",
-    };
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
-};
-
-// What the game's certificate handlers were shown, kept apart from them: the client alone owns a handler.
-struct HandlerJournal
-{
-    std::vector<std::vector<unsigned char>> certificates;
-};
-
-enum class Verdict
-{
-    Accept,
-    Refuse,
-    Throw,
-};
-
-// Answers every leaf with a fixed verdict, as the game's own handler would after its checks.
-class ScriptedHandler final : public engine::ICertificateHandler
-{
-public:
-    ScriptedHandler(Verdict verdict, std::shared_ptr<HandlerJournal> journal)
-        : m_Verdict(verdict)
-        , m_Journal(std::move(journal))
-    {
-    }
-
-    bool ValidateCertificate(std::span<const unsigned char> certificateData) override
-    {
-        m_Journal->certificates.emplace_back(certificateData.begin(), certificateData.end());
-        if (m_Verdict == Verdict::Throw)
-            throw std::runtime_error("the handler broke");
-        return m_Verdict == Verdict::Accept;
-    }
-
-private:
-    Verdict m_Verdict;
-    std::shared_ptr<HandlerJournal> m_Journal;
-};
+using tests::DerOf;
+using tests::HandlerJournal;
+using tests::HttpsProxyFromEnvironment;
+using tests::PumpUntilDone;
+using tests::SaysUnknownError;
+using tests::ScriptedHandler;
+using tests::Verdict;
 
 // Holds a server handler until the test lets it go (or a long safety limit passes).
 class Gate final
@@ -346,7 +190,9 @@ TEST_F(HttpCurlClient, GetProgressRisesToOneAsTheBodyArrives)
 
 TEST_F(HttpCurlClient, RefusedConnectionIsWordedUnknownError)
 {
-    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/form";
+    const tests::RefusingPort refusing;
+    ASSERT_GT(refusing.Port(), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/form";
 
     const HttpResult result = PumpUntilDone(m_Client, m_Client.Post(url, {{"a", "1"}}, 5.0));
 
@@ -368,7 +214,9 @@ TEST_F(HttpCurlClient, ServerSilentPastTheTimeOutIsWordedUnknownError)
 
 TEST_F(HttpCurlClient, PlainHttpReachesOnlyLoopbackHosts)
 {
-    const std::string port = std::to_string(ClosedLoopbackPort());
+    const tests::RefusingPort refusing;
+    ASSERT_GT(refusing.Port(), 0);
+    const std::string port = std::to_string(refusing.Port());
     struct Case
     {
         const char* name;
@@ -467,7 +315,11 @@ TEST(HttpCurlClientLifetime, DestroyingTheClientCancelsWhatIsRunning)
 
 TEST(HttpCurlClientProxy, ProxyThatHangsUpIsWordedUnknownError)
 {
-    HangUpListener proxy;
+    // A proxy that has failed: it reads what each client sends first and then hangs up.
+    tests::RawListener proxy([](tests::RawListener&, int connection, const std::function<bool()>&) {
+        char greeting[256];
+        [[maybe_unused]] const ssize_t received = recv(connection, greeting, sizeof(greeting), 0);
+    });
     ASSERT_GT(proxy.Port(), 0);
     const tests::HttpTestCertificate pinned("zentu-test-server");
     const std::string address = "127.0.0.1:" + std::to_string(proxy.Port());
@@ -526,14 +378,6 @@ protected:
                                                                 const std::shared_ptr<HandlerJournal>& journal)
     {
         return std::make_shared<ScriptedHandler>(verdict, journal);
-    }
-
-    [[nodiscard]] std::vector<unsigned char> ServerDer() const
-    {
-        const std::optional<engine::X509Certificate> certificate =
-            engine::X509Certificate::FromPem(m_Certificate.CertificatePem());
-        EXPECT_TRUE(certificate.has_value());
-        return certificate ? certificate->Der() : std::vector<unsigned char>{};
     }
 
     tests::CapturedLog m_Log;
@@ -603,7 +447,7 @@ TEST_F(HttpCurlClientTls, HandlerThatAcceptsIsShownTheServersCertificateAndTakes
     ASSERT_TRUE(result.HasReply()) << result.error;
     EXPECT_EQ(result.reply->body, "secure");
     ASSERT_EQ(journal->certificates.size(), 1u) << "the handler is asked once per handshake";
-    EXPECT_EQ(journal->certificates[0], ServerDer()) << "the handler was not shown the server's leaf as DER";
+    EXPECT_EQ(journal->certificates[0], DerOf(m_Certificate)) << "the handler was not shown the server's leaf as DER";
     EXPECT_FALSE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid"));
     EXPECT_FALSE(m_Log.ContainsWarning("Certificate is valid")) << "the handler's verdict was logged by the client";
 }

@@ -1,30 +1,23 @@
-#include "engine/platform/Crypto.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/ICertificateHandler.h"
-#include "engine/platform/X509Certificate.h"
 
+#include "tests/engine/platform/HttpClientTestSupport.h"
 #include "tests/engine/platform/HttpTestCertificate.h"
 #include "tests/engine/platform/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -36,157 +29,13 @@ namespace
 
 using namespace std::chrono_literals;
 using engine::HttpResult;
-
-HttpResult PumpUntilDone(engine::IHttpClient& client, const engine::HttpTransfer& transfer)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!transfer.IsDone() && std::chrono::steady_clock::now() < deadline)
-    {
-        client.Pump();
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_TRUE(transfer.IsDone()) << "the transfer never ended";
-    return transfer.IsDone() ? transfer.Result().Result() : HttpResult::Failed("the transfer never ended");
-}
-
-bool SaysUnknownError(const HttpResult& result)
-{
-    return result.error.find("Unknown Error") != std::string::npos;
-}
-
-// A loopback listener that hands every connection to a script on its own thread, and counts the bytes it was sent.
-class RawListener final
-{
-public:
-    // The script gets the listener, the connection and a check that turns true once the listener is going away.
-    using Script = std::function<void(RawListener& self, int connection, const std::function<bool()>& stopping)>;
-
-    explicit RawListener(Script script)
-        : m_Script(std::move(script))
-    {
-        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            listen(m_Socket, 8) == 0 && getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_Port = ntohs(address.sin_port);
-        EXPECT_GT(m_Port, 0) << "no free loopback port";
-        if (m_Port > 0)
-            m_Thread = std::thread([this] { AcceptEach(); });
-    }
-    ~RawListener()
-    {
-        m_Stopping = true;
-        if (m_Socket >= 0)
-            shutdown(m_Socket, SHUT_RDWR);
-        if (m_Thread.joinable())
-            m_Thread.join();
-        if (m_Socket >= 0)
-            close(m_Socket);
-    }
-    RawListener(const RawListener&) = delete;
-    RawListener& operator=(const RawListener&) = delete;
-
-    [[nodiscard]] int Port() const { return m_Port; }
-    [[nodiscard]] std::size_t BytesReceived() const { return m_Received; }
-
-    // Reads what arrives for a moment, counting it.
-    void Drain(int connection, std::chrono::milliseconds wait)
-    {
-        pollfd ready{connection, POLLIN, 0};
-        char buffer[4096];
-        while (poll(&ready, 1, static_cast<int>(wait.count())) > 0)
-        {
-            const ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return;
-            m_Received += static_cast<std::size_t>(got);
-        }
-    }
-
-private:
-    void AcceptEach()
-    {
-        std::vector<std::thread> connections;
-        for (int client = accept(m_Socket, nullptr, nullptr); client >= 0; client = accept(m_Socket, nullptr, nullptr))
-        {
-            connections.emplace_back([this, client] {
-                m_Script(*this, client, [this] { return m_Stopping.load(); });
-                close(client);
-            });
-        }
-        for (std::thread& connection : connections)
-            connection.join();
-    }
-
-    Script m_Script;
-    int m_Socket = -1;
-    int m_Port = 0;
-    std::atomic<bool> m_Stopping = false;
-    std::atomic<std::size_t> m_Received = 0;
-    std::thread m_Thread;
-};
-
-// Points https requests at a proxy for the life of the object.
-class HttpsProxyFromEnvironment final
-{
-public:
-    explicit HttpsProxyFromEnvironment(const std::string& proxyUrl)
-    {
-        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-        {
-            const char* value = std::getenv(name);
-            m_Saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("https_proxy", proxyUrl.c_str(), 1);
-    }
-    ~HttpsProxyFromEnvironment()
-    {
-        for (const auto& [name, value] : m_Saved)
-        {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    HttpsProxyFromEnvironment(const HttpsProxyFromEnvironment&) = delete;
-    HttpsProxyFromEnvironment& operator=(const HttpsProxyFromEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
-};
-
-// Accepts or refuses every leaf, and keeps what it was shown where the test can read it after the handler is gone.
-class JournalingHandler final : public engine::ICertificateHandler
-{
-public:
-    JournalingHandler(bool accept, std::shared_ptr<std::vector<std::vector<unsigned char>>> journal)
-        : m_Accept(accept)
-        , m_Journal(std::move(journal))
-    {
-    }
-
-    bool ValidateCertificate(std::span<const unsigned char> certificateData) override
-    {
-        m_Journal->emplace_back(certificateData.begin(), certificateData.end());
-        return m_Accept;
-    }
-
-private:
-    bool m_Accept;
-    std::shared_ptr<std::vector<std::vector<unsigned char>>> m_Journal;
-};
-
-std::vector<unsigned char> DerOf(const tests::HttpTestCertificate& certificate)
-{
-    const std::optional<engine::X509Certificate> read = engine::X509Certificate::FromPem(certificate.CertificatePem());
-    EXPECT_TRUE(read.has_value());
-    return read ? read->Der() : std::vector<unsigned char>{};
-}
+using tests::DerOf;
+using tests::HttpsProxyFromEnvironment;
+using tests::PumpUntilDone;
+using tests::RawListener;
+using tests::SaysUnknownError;
+using tests::ScriptedHandler;
+using tests::Verdict;
 
 TEST(HttpHardeningProxy, HandlerIsNotAskedAboutAnHttpsProxysCertificate)
 {
@@ -195,15 +44,15 @@ TEST(HttpHardeningProxy, HandlerIsNotAskedAboutAnHttpsProxysCertificate)
     ASSERT_TRUE(proxy.Start());
     const HttpsProxyFromEnvironment environment(proxy.Url(""));
     engine::CurlHttpClient client("");
-    const auto journal = std::make_shared<std::vector<std::vector<unsigned char>>>();
+    const auto journal = std::make_shared<tests::HandlerJournal>();
 
     const HttpResult result =
         PumpUntilDone(client, client.Post("https://game.example/0-1-0/login", {{"token", "secret"}}, 5.0,
-                                          std::make_shared<JournalingHandler>(true, journal)));
+                                          std::make_shared<ScriptedHandler>(Verdict::Accept, journal)));
 
     EXPECT_FALSE(result.HasReply());
     EXPECT_TRUE(SaysUnknownError(result)) << result.error;
-    EXPECT_EQ(std::count(journal->begin(), journal->end(), DerOf(proxyCertificate)), 0)
+    EXPECT_EQ(std::count(journal->certificates.begin(), journal->certificates.end(), DerOf(proxyCertificate)), 0)
         << "the game server's handler judged the proxy";
 }
 
@@ -243,10 +92,10 @@ TEST_F(HttpHardeningTls, RefusedHandshakeLeavesNoQueuedOpenSslErrors)
         SCOPED_TRACE(c.name);
         ERR_clear_error();
         engine::CurlHttpClient client(c.pin);
-        const auto journal = std::make_shared<std::vector<std::vector<unsigned char>>>();
+        const auto journal = std::make_shared<tests::HandlerJournal>();
         std::shared_ptr<engine::ICertificateHandler> handler;
         if (c.handler)
-            handler = std::make_shared<JournalingHandler>(false, journal);
+            handler = std::make_shared<ScriptedHandler>(Verdict::Refuse, journal);
 
         const HttpResult result = PumpUntilDone(client, client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0, handler));
 
@@ -261,15 +110,15 @@ TEST_F(HttpHardeningTls, ConcurrentPostsAreEachJudgedByTheirOwnHandler)
 {
     ASSERT_TRUE(m_Started);
     engine::CurlHttpClient client("");
-    const auto accepting = std::make_shared<std::vector<std::vector<unsigned char>>>();
-    const auto refusing = std::make_shared<std::vector<std::vector<unsigned char>>>();
+    const auto accepting = std::make_shared<tests::HandlerJournal>();
+    const auto refusing = std::make_shared<tests::HandlerJournal>();
 
-    const engine::HttpTransfer first =
-        client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0, std::make_shared<JournalingHandler>(true, accepting));
-    const engine::HttpTransfer second =
-        client.Post(m_Server.Url("/form"), {{"a", "2"}}, 5.0, std::make_shared<JournalingHandler>(false, refusing));
-    const engine::HttpTransfer third =
-        client.Post(m_Server.Url("/form"), {{"a", "3"}}, 5.0, std::make_shared<JournalingHandler>(true, accepting));
+    const engine::HttpTransfer first = client.Post(m_Server.Url("/form"), {{"a", "1"}}, 5.0,
+                                                   std::make_shared<ScriptedHandler>(Verdict::Accept, accepting));
+    const engine::HttpTransfer second = client.Post(m_Server.Url("/form"), {{"a", "2"}}, 5.0,
+                                                    std::make_shared<ScriptedHandler>(Verdict::Refuse, refusing));
+    const engine::HttpTransfer third = client.Post(m_Server.Url("/form"), {{"a", "3"}}, 5.0,
+                                                   std::make_shared<ScriptedHandler>(Verdict::Accept, accepting));
     const HttpResult firstResult = PumpUntilDone(client, first);
     const HttpResult secondResult = PumpUntilDone(client, second);
     const HttpResult thirdResult = PumpUntilDone(client, third);
@@ -277,8 +126,8 @@ TEST_F(HttpHardeningTls, ConcurrentPostsAreEachJudgedByTheirOwnHandler)
     EXPECT_TRUE(firstResult.HasReply()) << firstResult.error;
     EXPECT_FALSE(secondResult.HasReply());
     EXPECT_TRUE(thirdResult.HasReply()) << thirdResult.error;
-    EXPECT_EQ(accepting->size(), 2u);
-    EXPECT_EQ(refusing->size(), 1u);
+    EXPECT_EQ(accepting->certificates.size(), 2u);
+    EXPECT_EQ(refusing->certificates.size(), 1u);
 }
 
 // A server that takes the connection and the client's first bytes, then says nothing until the test ends: a
@@ -304,9 +153,9 @@ TEST(HttpHardeningLifetime, HandlerIsReleasedHoweverItsTransferEnds)
     {
         SCOPED_TRACE(name);
         auto client = std::make_unique<engine::CurlHttpClient>("");
-        const auto journal = std::make_shared<std::vector<std::vector<unsigned char>>>();
-        auto handler = std::make_shared<JournalingHandler>(true, journal);
-        const std::weak_ptr<JournalingHandler> watched = handler;
+        const auto journal = std::make_shared<tests::HandlerJournal>();
+        auto handler = std::make_shared<ScriptedHandler>(Verdict::Accept, journal);
+        const std::weak_ptr<ScriptedHandler> watched = handler;
         const std::size_t before = listener.BytesReceived();
         const engine::HttpTransfer transfer =
             client->Post(url, {{"a", "1"}}, ending == Ending::Timeout ? 0.5 : 30.0, std::move(handler));
@@ -335,7 +184,7 @@ TEST(HttpHardeningLifetime, HandlerIsReleasedHoweverItsTransferEnds)
 
         ASSERT_TRUE(transfer.IsDone());
         EXPECT_TRUE(watched.expired()) << "the handler outlived its transfer";
-        EXPECT_TRUE(journal->empty());
+        EXPECT_TRUE(journal->certificates.empty());
     }
 }
 
@@ -469,63 +318,6 @@ TEST(HttpHardeningRenegotiation, CertificateOfALaterHandshakeIsNotTrustedOnTheFi
         EXPECT_FALSE(result.HasReply() && server.Switched())
             << "a reply was taken from a server that had switched to a certificate nobody checked";
     }
-}
-
-// The PEM form of any bytes, as a certificate block.
-std::string PemBlockOf(const std::vector<unsigned char>& bytes)
-{
-    const std::string base64 = engine::Base64Encode(bytes);
-    std::string pem = "-----BEGIN CERTIFICATE-----\n";
-    for (std::size_t at = 0; at < base64.size(); at += 64)
-        pem += base64.substr(at, 64) + "\n";
-    return pem + "-----END CERTIFICATE-----\n";
-}
-
-TEST(X509CertificateReading, PemAndDerReadTheSameBytesAlike)
-{
-    const tests::HttpTestCertificate first("zentu-test-server");
-    const tests::HttpTestCertificate second("zentu-test-server");
-    const std::vector<unsigned char> der = DerOf(first);
-    const std::vector<unsigned char> secondDer = DerOf(second);
-    ASSERT_FALSE(der.empty());
-    std::vector<unsigned char> trailing = der;
-    trailing.insert(trailing.end(), {0x00, 0x01});
-    std::vector<unsigned char> two = der;
-    two.insert(two.end(), secondDer.begin(), secondDer.end());
-    // The outer length written in three bytes where two do: a valid BER, not a DER.
-    ASSERT_EQ(der[1], 0x82);
-    std::vector<unsigned char> longLength{0x30, 0x83, 0x00};
-    longLength.insert(longLength.end(), der.begin() + 2, der.end());
-    const std::vector<std::pair<const char*, std::vector<unsigned char>>> inputs{
-        {"TrailingBytes", trailing},
-        {"TwoCertificatesInOneBlock", two},
-        {"LongFormLength", longLength},
-    };
-    for (const auto& [name, bytes] : inputs)
-    {
-        SCOPED_TRACE(name);
-        const std::optional<engine::X509Certificate> fromPem = engine::X509Certificate::FromPem(PemBlockOf(bytes));
-        const std::optional<engine::X509Certificate> fromDer = engine::X509Certificate::FromDer(bytes);
-
-        EXPECT_EQ(fromPem.has_value(), fromDer.has_value()) << "one reader takes what the other refuses";
-        if (fromPem && fromDer)
-        {
-            EXPECT_TRUE(fromPem->Der() == fromDer->Der()) << "the same bytes read as two different certificates";
-        }
-    }
-}
-
-TEST(X509CertificateReading, UnreadableBlockBeforeTheCertificateIsSkipped)
-{
-    const tests::HttpTestCertificate certificate("zentu-test-server");
-    const std::string text =
-        "-----BEGIN PRIVATE KEY-----\nnot base64 at all!\n-----END PRIVATE KEY-----\n" + certificate.CertificatePem();
-
-    const std::optional<engine::X509Certificate> read = engine::X509Certificate::FromPem(text);
-
-    ASSERT_TRUE(read.has_value()) << "a block before the certificate kept it from being read";
-    EXPECT_EQ(read->Der(), DerOf(certificate));
-    EXPECT_EQ(ERR_peek_error(), 0ul);
 }
 
 } // namespace

@@ -28,7 +28,8 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// The PEM form OpenSSL writes: base64 of the DER in lines of 64 characters between the two markers.
+// The PEM form OpenSSL writes: base64 of the DER in lines of 64 characters between the two markers. Any bytes may
+// be wrapped so, certificate or not.
 std::string PemOf(const std::vector<unsigned char>& der)
 {
     const std::string base64 = engine::Base64Encode(der);
@@ -66,13 +67,16 @@ TEST_F(X509CertificateTest, FirstCertificateOfTheTextIsRead)
         {"KeyBeforeIt", ReadText(m_Certificate.KeyPath()) + m_Certificate.CertificatePem()},
         {"AnotherAfterIt", m_Certificate.CertificatePem() + m_Other.CertificatePem()},
         {"WindowsLineEnds", "\r\n" + m_Certificate.CertificatePem()},
+        {"UnreadableBlockBeforeIt", "-----BEGIN PRIVATE KEY-----\nnot base64 at all!\n-----END PRIVATE KEY-----\n" +
+                                        m_Certificate.CertificatePem()},
     };
     for (const auto& [name, text] : texts)
     {
         SCOPED_TRACE(name);
         const std::optional<X509Certificate> read = X509Certificate::FromPem(text);
-        ASSERT_TRUE(read.has_value());
+        ASSERT_TRUE(read.has_value()) << "a block before the certificate kept it from being read";
         EXPECT_EQ(*read, *expected);
+        EXPECT_EQ(ERR_peek_error(), 0ul) << "a block passed over left its reasons queued for the next TLS user";
     }
 }
 
@@ -129,6 +133,40 @@ TEST_F(X509CertificateTest, BytesThatAreNotExactlyOneCertificateReadAsNone)
         SCOPED_TRACE(name);
         EXPECT_FALSE(X509Certificate::FromDer(bytes).has_value());
         EXPECT_EQ(ERR_peek_error(), 0ul) << "a failed read left its reasons queued for the next TLS user";
+    }
+}
+
+TEST_F(X509CertificateTest, PemAndDerReadTheSameBytesAlike)
+{
+    const std::optional<X509Certificate> first = X509Certificate::FromPem(m_Certificate.CertificatePem());
+    const std::optional<X509Certificate> second = X509Certificate::FromPem(m_Other.CertificatePem());
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    const std::vector<unsigned char>& der = first->Der();
+    std::vector<unsigned char> trailing = der;
+    trailing.insert(trailing.end(), {0x00, 0x01});
+    std::vector<unsigned char> two = der;
+    two.insert(two.end(), second->Der().begin(), second->Der().end());
+    // The outer length written in three bytes where two do: a valid BER, not a DER.
+    ASSERT_EQ(der[1], 0x82);
+    std::vector<unsigned char> longLength{0x30, 0x83, 0x00};
+    longLength.insert(longLength.end(), der.begin() + 2, der.end());
+    const std::vector<std::pair<const char*, std::vector<unsigned char>>> inputs{
+        {"TrailingBytes", trailing},
+        {"TwoCertificatesInOneBlock", two},
+        {"LongFormLength", longLength},
+    };
+    for (const auto& [name, bytes] : inputs)
+    {
+        SCOPED_TRACE(name);
+        const std::optional<X509Certificate> fromPem = X509Certificate::FromPem(PemOf(bytes));
+        const std::optional<X509Certificate> fromDer = X509Certificate::FromDer(bytes);
+
+        EXPECT_EQ(fromPem.has_value(), fromDer.has_value()) << "one reader takes what the other refuses";
+        if (fromPem && fromDer)
+        {
+            EXPECT_TRUE(fromPem->Der() == fromDer->Der()) << "the same bytes read as two different certificates";
+        }
     }
 }
 
