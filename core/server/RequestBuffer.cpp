@@ -9,7 +9,6 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -99,16 +98,16 @@ engine::Task<bool> SendFirstBatch(ServerModule& serverModule, RequestBuffer& sel
             backlog.erase(sent);
         buffer->SaveBuffers();
     });
-    std::exception_ptr failure;
+    bool failed = false;
     try
     {
         co_await serverModule.SendRequest(request);
     }
     catch (...)
     {
-        failure = std::current_exception();
+        failed = true;
     }
-    if (failure != nullptr)
+    if (failed)
     {
         // The server module logged why.
         ENGINE_LOG_WARNING("RequestBuffer: the batch is kept and sent again on the next tick");

@@ -7,14 +7,14 @@
 namespace zentu
 {
 
-ServerEnviroment ServerEnviroment::FromSettings(const engine::AppSettings& settings, const std::string* urlOverride)
+ServerEnviroment ServerEnviroment::FromSettings(const engine::AppSettings& settings)
 {
     const engine::AppSettings::Environment* current = settings.CurrentEnvironment();
     if (current == nullptr)
         throw std::invalid_argument("the settings name no current server environment");
     ServerEnviroment enviroment;
     enviroment.name = current->name;
-    enviroment.url = urlOverride != nullptr ? *urlOverride : current->url;
+    enviroment.url = current->url;
     while (!enviroment.url.empty() && enviroment.url.back() == '/')
         enviroment.url.pop_back();
     enviroment.isProduction = current->isProduction;

@@ -20,10 +20,9 @@ public:
     bool isProduction = false; // authored; nothing reads it
     bool isLocalhost = false; // authored; nothing reads it
 
-    // The settings' current environment, its url replaced by urlOverride when one is given (the --server option).
-    // Throws std::invalid_argument for settings without a current environment.
-    [[nodiscard]] static ServerEnviroment FromSettings(const engine::AppSettings& settings,
-                                                       const std::string* urlOverride = nullptr);
+    // The settings' current environment (which --server has already pointed elsewhere, when given). Throws
+    // std::invalid_argument for settings without a current environment.
+    [[nodiscard]] static ServerEnviroment FromSettings(const engine::AppSettings& settings);
 
     // "Local (ServerEnviroment)", as the start-up line names it.
     [[nodiscard]] std::string ToString() const;

@@ -250,8 +250,6 @@ engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
             catch (...)
             {
                 refusal = Describe(std::current_exception());
-                if (refusal.empty())
-                    refusal = engine::Concat(action.ClassName(), " could not apply the reply to \"", action.id(), "\"");
             }
             if (accepted)
             {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,36 +62,33 @@ std::shared_ptr<zentu::UpgradeSlotAction> Upgrade()
     return std::make_shared<zentu::UpgradeSlotAction>("h2", "weaponId", 2, 300);
 }
 
+// The entries between open and close, separated by commas.
+template <typename Entry>
+std::string Joined(std::string_view open, std::initializer_list<Entry> entries, std::string_view close)
+{
+    std::string text(open);
+    bool first = true;
+    for (const Entry& entry : entries)
+    {
+        text += (first ? "" : ",") + std::string(entry);
+        first = false;
+    }
+    return text + std::string(close);
+}
+
 std::string Batch(std::initializer_list<const char*> entries)
 {
-    std::string text = "[";
-    for (const char* entry : entries)
-        text += (text.size() > 1 ? "," : "") + std::string(entry);
-    return text + "]";
+    return Joined("[", entries, "]");
 }
 
 // A batch as it is kept on the device: {"id": ..., "serverActions": [{"type": class, "postData": {...}}, ...]}.
 std::string StoredBatch(std::initializer_list<const char*> entries)
 {
-    std::string text = R"({"id":"Sunday, 27 December 2026","serverActions":[)";
-    bool first = true;
-    for (const char* entry : entries)
-    {
-        text += (first ? "" : ",") + std::string(entry);
-        first = false;
-    }
-    return text + "]}";
+    return Joined(R"({"id":"Sunday, 27 December 2026","serverActions":[)", entries, "]}");
 }
 std::string StoredBacklog(std::initializer_list<std::string> batches)
 {
-    std::string text = R"({"buffers":[)";
-    bool first = true;
-    for (const std::string& batch : batches)
-    {
-        text += (first ? "" : ",") + batch;
-        first = false;
-    }
-    return text + "]}";
+    return Joined(R"({"buffers":[)", batches, "]}");
 }
 constexpr const char* StoredEvolve =
     R"({"type":"EvolveHeroAction","postData":{"heroId":"h7","cardsUsed":"10","currencySpent":"500"}})";
@@ -111,14 +109,6 @@ std::string WireText(const zentu::ServerActionsBuffer& batch)
         entries.push_back({{"Item1", std::string(action->id())}, {"Item2", std::move(fields)}});
     }
     return engine::ToCompactText(entries);
-}
-
-std::vector<std::string> FieldNames(const engine::HttpForm& form)
-{
-    std::vector<std::string> names;
-    for (const auto& field : form)
-        names.push_back(field.name);
-    return names;
 }
 
 // A game started on demand, so a test can store what an earlier run left before it starts.
@@ -146,10 +136,7 @@ protected:
     // The "buffer" field of the index-th post.
     [[nodiscard]] std::string BufferText(std::size_t index) const
     {
-        const engine::HttpForm& fields = m_Http.Requests().at(index).fields;
-        const auto found =
-            std::find_if(fields.begin(), fields.end(), [](const auto& field) { return field.name == "buffer"; });
-        return found != fields.end() ? found->value : "(no buffer field)";
+        return tests::FieldValue(m_Http.Requests().at(index).fields, "buffer").value_or("(no buffer field)");
     }
     bool StepUntilPosts(std::size_t count, int maxFrames = 600)
     {
@@ -213,7 +200,7 @@ TEST_F(RequestBufferTest, ABatchGoesOnTheFirstTickMoreThanTwoSecondsAfterItsLast
     ASSERT_TRUE(StepUntilPosts(1, 5));
     const engine::FakeHttpClient::Request& post = m_Http.Requests()[0];
     EXPECT_EQ(post.url, "http://127.0.0.1:8731/0-1-0/processbuffer");
-    EXPECT_EQ(FieldNames(post.fields), (std::vector<std::string>{"buffer", "clientVersion", "variant"}));
+    EXPECT_EQ(tests::FieldNames(post.fields), (std::vector<std::string>{"buffer", "clientVersion", "variant"}));
     const std::string expected = Batch({EvolveEntry, PowerEntry, NanoBotEntry});
     EXPECT_EQ(BufferText(0), expected);
     EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "#PLENK PostData buffer = " + expected));
@@ -282,7 +269,7 @@ TEST_F(RequestBufferTest, ARefusedBatchKeepsItsPlaceAndTheSameTextIsPostedAgainA
     Start();
     Buffer(Evolve());
     m_Http.QueueReply(200, R"({"id":2,"error":"busy"})");
-    ASSERT_TRUE(m_Game->StepUntil([&] { return !m_Game->Events().downloadErrors.empty(); }, 600));
+    ASSERT_TRUE(m_Game->StepUntilErrors(1, 600));
     Buffer(Power());
     Buffer(NanoBot());
     EXPECT_TRUE(PostsNothingFor(3.0)) << "the refused batch waits for the player";

@@ -81,19 +81,10 @@ protected:
     {
         return m_Game.StepUntil([&] { return Posts() >= count; }, maxFrames);
     }
-    bool StepUntilErrors(std::size_t count, int maxFrames = 600)
-    {
-        return m_Game.StepUntil([&] { return m_Game.Events().downloadErrors.size() >= count; }, maxFrames);
-    }
     // The "buffer" field of the index-th post.
     [[nodiscard]] std::string BufferText(std::size_t index) const
     {
-        for (const auto& field : m_Http.Requests().at(index).fields)
-        {
-            if (field.name == "buffer")
-                return field.value;
-        }
-        return "(no buffer field)";
+        return tests::FieldValue(m_Http.Requests().at(index).fields, "buffer").value_or("(no buffer field)");
     }
     bool PostsNothingFor(double seconds)
     {
@@ -112,7 +103,7 @@ TEST_F(ServerClientRobustnessTest, ALocalApplyFailingWithoutAMessageIsStillARefu
 {
     auto action = std::make_shared<WordlessFailureAction>();
     m_Http.QueueReply(200, Accepted);
-    const auto task = m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(action));
+    const auto task = m_Game.Load(action);
     ASSERT_TRUE(StepUntilPosts(1));
     m_Game.Step(30);
 
@@ -140,7 +131,7 @@ TEST_F(ServerClientRobustnessTest, AnEmptyErrorMemberOfAnAcceptedReplyIsNoReason
 {
     auto action = std::make_shared<tests::ProbeAction>();
     m_Http.QueueReply(200, R"({"id":1,"error":null})");
-    const auto task = m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(action));
+    const auto task = m_Game.Load(action);
     ASSERT_TRUE(m_Game.StepUntil([&] { return task.IsCompleted() || !m_Game.Events().downloadErrors.empty(); }, 60));
     EXPECT_TRUE(task.IsCompleted()) << "refused: " << m_Game.Events().downloadErrors.front().error();
     EXPECT_EQ(action->successes, 1);
@@ -167,9 +158,9 @@ TEST_F(ServerClientRobustnessTest, AnActionBufferedByTheLocalApplyOfABatchIsStor
 TEST_F(ServerClientRobustnessTest, TheCoreSceneMayGoWithARequestInFlightOneInTheRetryDialogAndABatchCollecting)
 {
     m_Http.QueueReply(200, R"({"id":2,"error":"busy"})");
-    (void)m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(std::make_shared<tests::ProbeAction>("held")));
-    (void)m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(std::make_shared<tests::ProbeAction>("open")));
-    ASSERT_TRUE(StepUntilErrors(1));
+    (void)m_Game.Load(tests::Probe("held"));
+    (void)m_Game.Load(tests::Probe("open"));
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 600));
     ASSERT_EQ(Posts(), 2u);
     m_Game.Server().BufferAction(std::make_shared<zentu::EvolveHeroAction>("h7", 10, 500));
 
@@ -193,8 +184,7 @@ TEST_F(ServerClientRobustnessTest, SubscribersOfAFinishedRequestMayHandOverAndBu
         m_Game.World().Hub().GetEvent<zentu::RequestDoneEvent>().Subscribe([&](const zentu::RequestDoneEvent& done) {
             if (done.requestName != "first")
                 return;
-            nextTask = m_Game.Server().LoadRequest(
-                std::make_shared<ServerRequest>(std::make_shared<tests::ProbeAction>("second")));
+            nextTask = m_Game.Load(tests::Probe("second"));
         });
     const engine::Subscription onAction =
         m_Game.World().Hub().GetEvent<tests::ProbeAction>().Subscribe([&](const tests::ProbeAction& action) {
@@ -205,8 +195,7 @@ TEST_F(ServerClientRobustnessTest, SubscribersOfAFinishedRequestMayHandOverAndBu
     m_Http.QueueReply(200, Accepted);
     m_Http.QueueReply(200, Accepted);
     m_Http.QueueReply(200, Accepted);
-    const auto first =
-        m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(std::make_shared<tests::ProbeAction>("first")));
+    const auto first = m_Game.Load(tests::Probe("first"));
     ASSERT_TRUE(m_Game.StepUntil([&] { return m_Game.Events().requestsDone.size() == 3; }, 600));
     EXPECT_EQ(m_Game.Events().requestsDone, (std::vector<std::string>{"first", "second", "processbuffer"}));
     EXPECT_TRUE(m_Game.StepUntil([&] { return m_Game.Server().RequestsQueue().empty(); }, 10));
@@ -244,8 +233,8 @@ TEST(ServerClientShutdownTest, ADownloadErrorKeptPastTheWorldCanStillBeRetried)
         tests::ServerClientWorld game(http, preferences, tests::ServerSettings(Url));
         game.Start();
         http.QueueReply(200, R"({"id":2,"error":"busy"})");
-        (void)game.Server().LoadRequest(std::make_shared<ServerRequest>(std::make_shared<tests::ProbeAction>()));
-        ASSERT_TRUE(game.StepUntil([&] { return !game.Events().downloadErrors.empty(); }, 60));
+        (void)game.Load(tests::Probe());
+        ASSERT_TRUE(game.StepUntilErrors(1, 60));
         kept = game.Events().downloadErrors.front();
     }
     kept->Retry();

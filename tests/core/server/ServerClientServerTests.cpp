@@ -9,6 +9,7 @@
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestCertificate.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/platform/CurlHttpClient.h"
@@ -18,22 +19,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace
 {
 
+using tests::Probe;
 using zentu::ServerRequest;
 
 // Wall time between frames, so the server has time to answer while the client's manual clock runs.
@@ -45,14 +40,6 @@ constexpr int AttemptsFrames = 20000;
 
 // The server's rules read the tables the server's own tests use: the game's content has none of its own yet.
 const std::string ServerContent = std::string(ZENTU_SOURCE_DIR) + "/tests/server/fixtures";
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Hands every call to the real client and counts the posts, so a test can see the client's attempts even when no
 // server receives them.
@@ -83,36 +70,6 @@ public:
 private:
     engine::IHttpClient* m_Inner;
     std::size_t m_Posts = 0;
-};
-
-// A loopback port that refuses every connection: bound, so nothing else can take it, but never listening.
-class RefusingPort final
-{
-public:
-    RefusingPort()
-        : m_Socket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_Socket >= 0 && ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_Port = ntohs(address.sin_port);
-    }
-    ~RefusingPort()
-    {
-        if (m_Socket >= 0)
-            ::close(m_Socket);
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    [[nodiscard]] int Port() const { return m_Port; } // 0 when no port could be bound
-
-private:
-    int m_Socket;
-    int m_Port = 0;
 };
 
 // A game on the real HTTP client. The local server, when a test starts one, runs in test mode on an empty database.
@@ -146,16 +103,6 @@ protected:
     // Every game request the server received, oldest first.
     [[nodiscard]] nlohmann::json Journal() { return m_Control->Get("/__test/journal").Json(); }
 
-    std::shared_ptr<tests::ProbeAction> Probe(std::string route = "healthcheck",
-                                              zentu::ServerAction<>::PostData fields = {})
-    {
-        return std::make_shared<tests::ProbeAction>(std::move(route), std::move(fields));
-    }
-    engine::SharedTask<std::shared_ptr<ServerRequest>> Load(const std::shared_ptr<tests::ProbeAction>& action)
-    {
-        return m_Game->Server().LoadRequest(std::make_shared<ServerRequest>(action));
-    }
-
     bool StepUntil(const std::function<bool()>& condition, int maxFrames = ReplyFrames)
     {
         return m_Game->StepUntil(condition, maxFrames, PauseMs);
@@ -166,7 +113,7 @@ protected:
     }
     bool StepUntilErrors(std::size_t count, int maxFrames = ReplyFrames)
     {
-        return StepUntil([&] { return m_Game->Events().downloadErrors.size() >= count; }, maxFrames);
+        return m_Game->StepUntilErrors(count, maxFrames, PauseMs);
     }
     // As StepUntil, noting the client's clock at every new post.
     bool StepNotingPosts(const std::function<bool()>& condition, std::vector<double>& postedAt, int maxFrames)
@@ -217,7 +164,7 @@ TEST_F(ServerClientLiveTest, TheServerReceivesTheRouteTheOwnFieldsAndTheCommonOn
     headers.push_back([] { return std::make_pair(std::string("token"), std::string("tok-live-1")); });
 
     auto probe = Probe("healthcheck", {{"exampleKey", "a b&c=d/é+%"}, {"second", "2"}});
-    const auto task = Load(probe);
+    const auto task = m_Game->Load(probe);
     ASSERT_TRUE(StepUntilDone(task));
 
     nlohmann::json journal = Journal();
@@ -243,7 +190,7 @@ TEST_F(ServerClientLiveTest, TheServerReceivesTheRouteTheOwnFieldsAndTheCommonOn
 TEST_F(ServerClientLiveTest, AConnectionClosedWithoutAReplyIsTriedAgainAfterOneThenTwoSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "healthcheck"}, {"mode", "close"}, {"count", 2}}));
-    const auto task = Load(Probe());
+    const auto task = m_Game->Load(Probe());
     std::vector<double> postedAt;
     ASSERT_TRUE(StepNotingPosts([&] { return task.IsCompleted(); }, postedAt, AttemptsFrames));
 
@@ -263,7 +210,7 @@ TEST_F(ServerClientLiveTest, AnAttemptThatHangsPastItsTimeOutFailsAndTheNextOneS
 {
     m_Game->Server().SetRequestTimeout(0.5);
     ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "healthcheck"}, {"mode", "hang"}, {"hangMs", 30000}}));
-    const auto task = Load(Probe());
+    const auto task = m_Game->Load(Probe());
     std::vector<double> postedAt;
     ASSERT_TRUE(StepNotingPosts([&] { return task.IsCompleted(); }, postedAt, AttemptsFrames));
 
@@ -298,7 +245,7 @@ class ServerClientUnansweredTest : public ServerClientServerTest, public ::testi
 TEST_P(ServerClientUnansweredTest, FiveFailedAttemptsAskThePlayerOnceAndARetryStartsOver)
 {
     const UnansweredCase& unansweredCase = GetParam();
-    RefusingPort refusingPort;
+    tests::RefusingPort refusingPort;
     if (unansweredCase.serverRuns)
     {
         ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -312,7 +259,7 @@ TEST_P(ServerClientUnansweredTest, FiveFailedAttemptsAskThePlayerOnceAndARetrySt
     }
     m_Game->Reachability().SetReachable(unansweredCase.reachable);
 
-    const auto task = Load(Probe());
+    const auto task = m_Game->Load(Probe());
     std::vector<double> postedAt;
     ASSERT_TRUE(StepNotingPosts([&] { return !m_Game->Events().downloadErrors.empty(); }, postedAt, AttemptsFrames));
     m_Game->Advance(4.0); // the player takes a while
@@ -373,7 +320,7 @@ TEST_P(ServerClientRefusedReplyTest, GoesToTheDialogAfterOnePostAndARetrySucceed
     fault["action"] = "healthcheck";
     ASSERT_NO_FATAL_FAILURE(AddFault(fault));
     auto probe = Probe();
-    const auto task = Load(probe);
+    const auto task = m_Game->Load(probe);
     ASSERT_TRUE(StepUntilErrors(1));
     m_Game->Advance(4.0);
 
@@ -437,11 +384,11 @@ TEST_F(ServerClientLiveTest, RequestsRefusedTogetherEachWaitForTheirOwnRetryAndH
     ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "*"}, {"mode", "refuse"}, {"error", "busy"}, {"count", 2}}));
     auto first = Probe("healthcheck", {{"exampleKey", "first"}});
     auto second = Probe("healthcheck", {{"exampleKey", "second"}});
-    const auto firstTask = Load(first);
-    const auto secondTask = Load(second);
+    const auto firstTask = m_Game->Load(first);
+    const auto secondTask = m_Game->Load(second);
     ASSERT_TRUE(StepUntilErrors(2));
     auto later = Probe("healthcheck", {{"exampleKey", "later"}});
-    const auto laterTask = Load(later);
+    const auto laterTask = m_Game->Load(later);
     m_Game->Advance(5.0);
     EXPECT_EQ(Journal().size(), 2u) << "nothing is sent while both wait for the player";
 
@@ -558,7 +505,7 @@ TEST_F(ServerClientBatchTest, ABatchPendingAtQuitIsTheFirstRequestOfTheNextRun)
 TEST_F(ServerClientLiveTest, ARegisterLogsNeitherItsPasswordNorTheTokenAndHashedIdOfItsReply)
 {
     const std::string password = "pw-live-7c31";
-    const auto task = Load(Probe("register", {{"password", password}}));
+    const auto task = m_Game->Load(Probe("register", {{"password", password}}));
     ASSERT_TRUE(StepUntilDone(task));
     nlohmann::json journal = Journal();
     ASSERT_EQ(journal.size(), 1u) << journal.dump();
@@ -592,11 +539,11 @@ TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrusted)
     const tests::TestCertificate stranger = tests::TestCertificate::Make(folder.Path().string(), "stranger");
     ASSERT_NO_FATAL_FAILURE(
         StartServer({"--tls-cert", own.certificateFile, "--tls-key", own.keyFile}, own.certificateFile));
-    const std::string pinned = ReadText(tlsCase.pinServersOwn ? own.certificateFile : stranger.certificateFile);
+    const std::string pinned = folder.ReadFile(tlsCase.pinServersOwn ? "server.crt" : "stranger.crt");
     StartGame(m_Server.BaseUrl(true), pinned);
     m_Game->Reachability().SetReachable(false); // short waits between the refused attempts
 
-    const auto task = Load(Probe());
+    const auto task = m_Game->Load(Probe());
     const bool ended =
         StepUntil([&] { return task.IsCompleted() || !m_Game->Events().downloadErrors.empty(); }, AttemptsFrames);
     ASSERT_TRUE(ended);

@@ -4,6 +4,7 @@
 #include "core/server/RequestBuffer.h"
 #include "core/server/RequestDoneEvent.h"
 #include "core/server/ServerModule.h"
+#include "core/server/ServerRequest.h"
 #include "tests/core/SkeletonTestTypes.h"
 
 #include "engine/di/Binder.h"
@@ -17,6 +18,24 @@
 
 namespace tests
 {
+
+std::vector<std::string> FieldNames(const engine::HttpForm& form)
+{
+    std::vector<std::string> names;
+    for (const auto& field : form)
+        names.push_back(field.name);
+    return names;
+}
+
+std::optional<std::string> FieldValue(const engine::HttpForm& form, std::string_view name)
+{
+    for (const auto& field : form)
+    {
+        if (field.name == name)
+            return field.value;
+    }
+    return std::nullopt;
+}
 
 engine::AppSettings ServerSettings(std::string url, std::string clientVersion, std::string pinnedCertificatePem)
 {
@@ -80,6 +99,12 @@ double ServerClientWorld::Now()
     return m_World.Test().GetTime().RealtimeSinceStartup();
 }
 
+engine::SharedTask<std::shared_ptr<zentu::ServerRequest>>
+ServerClientWorld::Load(std::shared_ptr<zentu::ServerAction<>> action)
+{
+    return Server().LoadRequest(std::make_shared<zentu::ServerRequest>(std::move(action)));
+}
+
 bool ServerClientWorld::StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds)
 {
     for (int frame = 0; frame < maxFrames; ++frame)
@@ -91,6 +116,11 @@ bool ServerClientWorld::StepUntil(const std::function<bool()>& condition, int ma
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
     }
     return condition();
+}
+
+bool ServerClientWorld::StepUntilErrors(std::size_t count, int maxFrames, int pauseMilliseconds)
+{
+    return StepUntil([this, count] { return m_Events.downloadErrors.size() >= count; }, maxFrames, pauseMilliseconds);
 }
 
 } // namespace tests

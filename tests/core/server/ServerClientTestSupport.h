@@ -5,12 +5,18 @@
 #include "tests/core/CoreTestWorld.h"
 
 #include "engine/async/Subscription.h"
+#include "engine/async/Task.h"
 #include "engine/content/AppSettings.h"
 #include "engine/platform/FixedReachability.h"
+#include "engine/platform/HttpForm.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine
@@ -23,6 +29,7 @@ namespace zentu
 {
 class RequestBuffer;
 class ServerModule;
+class ServerRequest;
 } // namespace zentu
 
 namespace tests
@@ -53,6 +60,13 @@ private:
     std::string m_Route;
 };
 
+// A probe made shared, as the server module takes actions.
+[[nodiscard]] inline std::shared_ptr<ProbeAction> Probe(std::string route = "healthcheck",
+                                                        zentu::ServerAction<>::PostData fields = {})
+{
+    return std::make_shared<ProbeAction>(std::move(route), std::move(fields));
+}
+
 // What the hub carried from the server module, in order.
 struct ServerEvents
 {
@@ -61,6 +75,11 @@ struct ServerEvents
     std::vector<float> durations; // their requestDuration
     std::vector<std::string> order; // "done:<name>", "action:<class>" and "error", as published
 };
+
+// The names of a post's fields, in the order they were sent.
+[[nodiscard]] std::vector<std::string> FieldNames(const engine::HttpForm& form);
+// The value of a post's field; none when it has no field of that name.
+[[nodiscard]] std::optional<std::string> FieldValue(const engine::HttpForm& form, std::string_view name);
 
 // Settings for a client of one server: environment "Local" at url, version 0.1.0 unless given.
 [[nodiscard]] engine::AppSettings ServerSettings(std::string url, std::string clientVersion = "0.1.0",
@@ -87,9 +106,13 @@ public:
     [[nodiscard]] double Now();
 
     void Step(int frames = 1) { m_World.Step(frames); }
+    // Hands the action to the server module as a request made now.
+    engine::SharedTask<std::shared_ptr<zentu::ServerRequest>> Load(std::shared_ptr<zentu::ServerAction<>> action);
     // Steps frames until the condition holds (checked before each frame); false when maxFrames went by first.
     // pauseMilliseconds of wall time between frames give a real server time to answer.
     bool StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds = 0);
+    // StepUntil at least count DownloadErrors were published.
+    bool StepUntilErrors(std::size_t count, int maxFrames, int pauseMilliseconds = 0);
     // Steps until this many seconds of (manual) real time have gone by.
     void Advance(double seconds) { m_World.Test().Advance(seconds); }
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,27 +18,12 @@
 namespace
 {
 
+using tests::FieldNames;
+using tests::FieldValue;
+using tests::Probe;
 using zentu::ServerRequest;
 
 constexpr const char* ConnectionFailure = "Unknown Error (curl 7: Couldn't connect to server)";
-
-std::vector<std::string> FieldNames(const engine::HttpForm& form)
-{
-    std::vector<std::string> names;
-    for (const auto& field : form)
-        names.push_back(field.name);
-    return names;
-}
-
-std::optional<std::string> FieldValue(const engine::HttpForm& form, const std::string& name)
-{
-    for (const auto& field : form)
-    {
-        if (field.name == name)
-            return field.value;
-    }
-    return std::nullopt;
-}
 
 // A started game whose server module talks to a scripted transport.
 class ServerModuleTest : public ::testing::Test
@@ -51,15 +35,6 @@ protected:
         m_Game.Start();
     }
 
-    std::shared_ptr<tests::ProbeAction> Probe(std::string route = "healthcheck",
-                                              zentu::ServerAction<>::PostData fields = {})
-    {
-        return std::make_shared<tests::ProbeAction>(std::move(route), std::move(fields));
-    }
-    engine::SharedTask<std::shared_ptr<ServerRequest>> Load(const std::shared_ptr<tests::ProbeAction>& action)
-    {
-        return m_Game.Server().LoadRequest(std::make_shared<ServerRequest>(action));
-    }
     std::size_t Posts() const { return m_Http.Requests().size(); }
     bool StepUntilPosts(std::size_t count, int maxFrames = 20)
     {
@@ -68,10 +43,6 @@ protected:
     bool StepUntilDone(const engine::SharedTask<std::shared_ptr<ServerRequest>>& task, int maxFrames = 20)
     {
         return m_Game.StepUntil([&] { return task.IsCompleted(); }, maxFrames);
-    }
-    bool StepUntilErrors(std::size_t count, int maxFrames = 2000)
-    {
-        return m_Game.StepUntil([&] { return m_Game.Events().downloadErrors.size() >= count; }, maxFrames);
     }
 
     tests::CapturedLog m_Log;
@@ -98,7 +69,7 @@ TEST_F(VersionedServerModuleTest, PostsTheActionsFieldsThenTheCommonOnesToItsRou
     headers.push_back([] { return std::make_pair(std::string("token"), std::string("tok-3f9a")); });
 
     auto login = Probe("login", {{"password", "pass-77c1"}, {"hashedId", "hash-51de"}});
-    const auto task = Load(login);
+    const auto task = m_Game.Load(login);
     m_Http.QueueReply(200, R"({"id":1,"token":"tok-3f9a"})");
     ASSERT_TRUE(StepUntilDone(task));
 
@@ -129,11 +100,22 @@ TEST_F(VersionedServerModuleTest, PostsTheActionsFieldsThenTheCommonOnesToItsRou
 
 TEST_F(ServerModuleTest, AcceptsAReplyWhateverItsHttpStatus)
 {
-    const auto task = Load(Probe());
+    const auto task = m_Game.Load(Probe());
     m_Http.QueueReply(503, R"({"id":1})");
     ASSERT_TRUE(StepUntilDone(task));
     EXPECT_EQ(m_Game.Events().requestsDone, std::vector<std::string>{"healthcheck"});
     EXPECT_TRUE(m_Game.Events().downloadErrors.empty());
+}
+
+TEST(ServerModuleAddressTest, ATrailingSlashOfTheServersUrlIsNotDoubled)
+{
+    engine::FakeHttpClient http;
+    engine::MemoryPreferences preferences;
+    tests::ServerClientWorld game(http, preferences, tests::ServerSettings("http://127.0.0.1:8731//"));
+    game.Start();
+    (void)game.Load(Probe());
+    ASSERT_TRUE(game.StepUntil([&] { return !http.Requests().empty(); }, 5));
+    EXPECT_EQ(http.Requests()[0].url, "http://127.0.0.1:8731/0-1-0/healthcheck");
 }
 
 // Failed transfers are tried five times; the waits before attempts 2 to 5 are 1, 2, 3 and 3 s of real time, or
@@ -161,7 +143,7 @@ TEST_P(ServerAttemptTest, TriesAFailedTransferFiveTimesThenAsksThePlayer)
     for (int i = 0; i < 5; ++i)
         m_Http.QueueError(ConnectionFailure);
 
-    Load(Probe());
+    m_Game.Load(Probe());
     std::vector<double> postedAt;
     ASSERT_TRUE(m_Game.StepUntil(
         [&] {
@@ -202,7 +184,7 @@ TEST_F(ServerModuleTest, ARetryStartsOverAtTheFirstAttemptWithFieldsAskedAgain)
         m_Http.QueueError(ConnectionFailure);
     auto request = std::make_shared<ServerRequest>(Probe());
     const auto task = m_Game.Server().LoadRequest(request);
-    ASSERT_TRUE(StepUntilErrors(1));
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 2000));
     m_Game.Advance(4.0); // the player takes a while
     EXPECT_EQ(Posts(), 5u) << "nothing is sent while the dialog is open";
 
@@ -245,8 +227,8 @@ TEST_P(ServerReplyTest, GoesToTheRetryDialogAtOnceWithoutAnotherAttempt)
     const ReplyCase& replyCase = GetParam();
     m_Http.QueueReply(replyCase.status, replyCase.body);
     auto probe = Probe();
-    Load(probe);
-    ASSERT_TRUE(StepUntilErrors(1, 30));
+    m_Game.Load(probe);
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 30));
     m_Game.Step(30);
 
     EXPECT_EQ(Posts(), 1u);
@@ -282,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerModuleTest, ARefusalNeverShowsOrLogsTheSecretsOfTheReply)
 {
     m_Http.QueueReply(200, R"({"id":2,"error":"late","token":"tok-9c2e","hashedId":"hash-0b7d"})");
-    Load(Probe("register", {{"password", "pass-4e11"}}));
-    ASSERT_TRUE(StepUntilErrors(1, 30));
+    m_Game.Load(Probe("register", {{"password", "pass-4e11"}}));
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 30));
 
     const std::string& text = m_Game.Events().downloadErrors.front().error();
     EXPECT_NE(text.find(R"("token":"")"), std::string::npos) << text;
@@ -300,8 +282,8 @@ TEST_F(ServerModuleTest, AFailingLocalApplyIsRetriedWithTheWholeRequest)
     auto probe = Probe();
     probe->failSuccess = true;
     m_Http.QueueReply(200, R"({"id":1})");
-    const auto task = Load(probe);
-    ASSERT_TRUE(StepUntilErrors(1, 30));
+    const auto task = m_Game.Load(probe);
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 30));
     EXPECT_TRUE(m_Log.ContainsError("Parsing error for ProbeAction"));
     EXPECT_TRUE(m_Game.Events().requestsDone.empty());
 
@@ -316,10 +298,10 @@ TEST_F(ServerModuleTest, AFailingLocalApplyIsRetriedWithTheWholeRequest)
 
 TEST_F(ServerModuleTest, ReleasesEveryWaitingRequestOnlyInAFrameWithNoneInFlight)
 {
-    Load(Probe("first"));
-    Load(Probe("second"));
+    m_Game.Load(Probe("first"));
+    m_Game.Load(Probe("second"));
     ASSERT_TRUE(StepUntilPosts(2, 3)) << "both released in one pass and posted side by side";
-    const auto third = Load(Probe("third"));
+    const auto third = m_Game.Load(Probe("third"));
     m_Game.Step(10);
     EXPECT_EQ(Posts(), 2u);
 
@@ -338,9 +320,9 @@ TEST_F(ServerModuleTest, ReleasesEveryWaitingRequestOnlyInAFrameWithNoneInFlight
 TEST_F(ServerModuleTest, ARequestWaitingForThePlayerHoldsEveryLaterOne)
 {
     m_Http.QueueReply(200, R"({"id":2,"error":"busy"})");
-    const auto held = Load(Probe("held"));
-    ASSERT_TRUE(StepUntilErrors(1, 30));
-    const auto later = Load(Probe("later"));
+    const auto held = m_Game.Load(Probe("held"));
+    ASSERT_TRUE(m_Game.StepUntilErrors(1, 30));
+    const auto later = m_Game.Load(Probe("later"));
     m_Game.Advance(5.0);
     EXPECT_EQ(Posts(), 1u);
 
@@ -355,9 +337,9 @@ TEST_F(ServerModuleTest, RequestsFailingTogetherAreEachRetriedByTheirOwnConfirma
 {
     m_Http.QueueReply(200, R"({"id":2,"error":"one"})");
     m_Http.QueueReply(200, R"({"id":2,"error":"two"})");
-    const auto first = Load(Probe("first"));
-    const auto second = Load(Probe("second"));
-    ASSERT_TRUE(StepUntilErrors(2, 30));
+    const auto first = m_Game.Load(Probe("first"));
+    const auto second = m_Game.Load(Probe("second"));
+    ASSERT_TRUE(m_Game.StepUntilErrors(2, 30));
 
     m_Http.QueueReply(200, R"({"id":1})");
     m_Game.Events().downloadErrors[1].Retry();
@@ -379,7 +361,7 @@ TEST_F(ServerModuleTest, AProviderThatThrowsFailsOnlyItsRequest)
             throw std::runtime_error("no token yet");
         return std::nullopt;
     });
-    const auto broken = Load(Probe());
+    const auto broken = m_Game.Load(Probe());
     ASSERT_TRUE(StepUntilDone(broken));
     EXPECT_TRUE(broken.IsFaulted());
     EXPECT_TRUE(m_Log.ContainsError("no token yet"));
@@ -388,7 +370,7 @@ TEST_F(ServerModuleTest, AProviderThatThrowsFailsOnlyItsRequest)
 
     fail = false;
     m_Http.QueueReply(200, R"({"id":1})");
-    const auto next = Load(Probe());
+    const auto next = m_Game.Load(Probe());
     ASSERT_TRUE(StepUntilDone(next));
     EXPECT_FALSE(next.IsFaulted());
 }
