@@ -29,14 +29,12 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Clock.h"
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace zentu
 {
@@ -86,11 +84,8 @@ std::filesystem::path ContentRoot(const CommandLineOptions& options)
 // Points the current environment at url (--server); false, with an error, for a url the client would refuse.
 bool UseServerUrl(engine::AppSettings& settings, const std::string& url)
 {
-    std::vector<engine::AppSettings::Environment>& environments = settings.environments;
-    const auto current = std::find_if(environments.begin(), environments.end(), [&settings](const auto& environment) {
-        return environment.name == settings.currentEnvironment;
-    });
-    if (current == environments.end())
+    engine::AppSettings::Environment* current = settings.CurrentEnvironment();
+    if (current == nullptr)
     {
         ENGINE_LOG_ERROR("--server: the settings name no current environment");
         return false;

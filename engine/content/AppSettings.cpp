@@ -8,6 +8,7 @@
 #include <charconv>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 
 namespace engine
 {
@@ -294,6 +295,11 @@ const AppSettings::Environment* AppSettings::CurrentEnvironment() const
         return environment.name == currentEnvironment;
     });
     return found == environments.end() ? nullptr : &*found;
+}
+
+AppSettings::Environment* AppSettings::CurrentEnvironment()
+{
+    return const_cast<Environment*>(std::as_const(*this).CurrentEnvironment());
 }
 
 AppSettingsReadResult ParseAppSettings(std::string_view text, std::string_view fileLabel)

@@ -32,6 +32,7 @@ struct AppSettings
 
     // The environment named by currentEnvironment; null only for settings not made by the reader.
     [[nodiscard]] const Environment* CurrentEnvironment() const;
+    [[nodiscard]] Environment* CurrentEnvironment();
 };
 
 struct AppSettingsReadResult

@@ -107,6 +107,27 @@ protected:
     }
 };
 
+// What OnResponse threw (empty when it returned) for the case, on the route; refusal is the refused reply's message.
+void ExpectMessage(const std::string& message, const ReplyCase& replyCase, const std::string& route,
+                   const std::string& refusal)
+{
+    switch (replyCase.outcome)
+    {
+    case Outcome::Accepted:
+        EXPECT_EQ(message, "");
+        break;
+    case Outcome::Refused:
+        EXPECT_EQ(message, refusal);
+        break;
+    case Outcome::Empty:
+        EXPECT_EQ(message, "The reply to \"" + route + "\" is empty: there is no result to read");
+        break;
+    case Outcome::Unfit:
+        EXPECT_EQ(message.rfind("The reply to \"" + route + "\" does not have the expected form", 0), 0u) << message;
+        break;
+    }
+}
+
 TEST_P(ServerActionReplyTest, AnActionSentAtOnceAcceptsOnlyASuccessAndNamesTheReasonOfARefusal)
 {
     const ReplyCase& replyCase = GetParam();
@@ -115,22 +136,9 @@ TEST_P(ServerActionReplyTest, AnActionSentAtOnceAcceptsOnlyASuccessAndNamesTheRe
 
     EXPECT_EQ(action.successes, replyCase.outcome == Outcome::Accepted ? 2 : 1);
     ExpectResult(action, replyCase);
-    switch (replyCase.outcome)
-    {
-    case Outcome::Accepted:
-        EXPECT_EQ(message, "");
-        break;
-    case Outcome::Refused:
-        EXPECT_EQ(message, "Client-Server error.\nReason =  " + replyCase.reason +
-                               " !\n\nFull response for devs = " + Shown(replyCase));
-        break;
-    case Outcome::Empty:
-        EXPECT_EQ(message, "The reply to \"healthcheck\" is empty: there is no result to read");
-        break;
-    case Outcome::Unfit:
-        EXPECT_EQ(message.rfind("The reply to \"healthcheck\" does not have the expected form", 0), 0u) << message;
-        break;
-    }
+    ExpectMessage(message, replyCase, "healthcheck",
+                  "Client-Server error.\nReason =  " + replyCase.reason +
+                      " !\n\nFull response for devs = " + Shown(replyCase));
 }
 
 TEST_P(ServerActionReplyTest, ABatchedActionSentAloneSaysBadRequestForARefusal)
@@ -141,21 +149,8 @@ TEST_P(ServerActionReplyTest, ABatchedActionSentAloneSaysBadRequestForARefusal)
 
     EXPECT_EQ(action.successes, replyCase.outcome == Outcome::Accepted ? 2 : 1);
     ExpectResult(action, replyCase);
-    switch (replyCase.outcome)
-    {
-    case Outcome::Accepted:
-        EXPECT_EQ(message, "");
-        break;
-    case Outcome::Refused:
-        EXPECT_EQ(message, "Bad request! Error sent from server! Server response = " + Shown(replyCase));
-        break;
-    case Outcome::Empty:
-        EXPECT_EQ(message, "The reply to \"countedbatch\" is empty: there is no result to read");
-        break;
-    case Outcome::Unfit:
-        EXPECT_EQ(message.rfind("The reply to \"countedbatch\" does not have the expected form", 0), 0u) << message;
-        break;
-    }
+    ExpectMessage(message, replyCase, "countedbatch",
+                  "Bad request! Error sent from server! Server response = " + Shown(replyCase));
 }
 
 INSTANTIATE_TEST_SUITE_P(
