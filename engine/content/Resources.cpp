@@ -4,6 +4,7 @@
 #include "engine/content/ContentFiles.h"
 #include "engine/content/TextAsset.h"
 #include "engine/serial/Json.h"
+#include "engine/serial/Sheets.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +82,7 @@ struct Resources::State
     std::map<std::string, ContentEntry, std::less<>> index;
     std::map<std::string, std::string, std::less<>> refused; // logical path -> why it is not loadable
     std::map<std::string, JsonAssetLoader, std::less<>> loaders;
+    std::map<std::string, SheetAssetLoader, std::less<>> sheetLoaders; // by logical path
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;
     // Paths whose loaders are running, so that an asset referring back to itself fails instead of recursing
     // until the stack runs out.
@@ -201,6 +203,11 @@ void Resources::RegisterJsonType(std::string assetType, JsonAssetLoader loader)
     m_State->loaders.insert_or_assign(std::move(assetType), std::move(loader));
 }
 
+void Resources::RegisterSheetType(std::string path, SheetAssetLoader loader)
+{
+    m_State->sheetLoaders.insert_or_assign(std::move(path), std::move(loader));
+}
+
 std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::string_view expectedType)
 {
     if (const auto reason = RefusalReason(path))
@@ -286,6 +293,11 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "' cannot be read");
         return nullptr;
     }
+    if (entry.kind == ContentKind::Csv)
+    {
+        if (const auto sheetLoader = m_State->sheetLoaders.find(entry.name); sheetLoader != m_State->sheetLoaders.end())
+            return ReadSheetAsset(entry, *text, sheetLoader->second, expectedType);
+    }
     if (entry.kind != ContentKind::Json)
         return std::make_shared<TextAsset>(std::move(*text));
 
@@ -330,6 +342,39 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
     catch (...)
     {
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the ", assetType, " loader failed on '", fileText,
+                         "' with something that is not an exception");
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Asset> Resources::ReadSheetAsset(const ContentEntry& entry, std::string_view text,
+                                                 const SheetAssetLoader& loader, std::string_view expectedType)
+{
+    const std::string fileText = entry.file.string();
+    SheetReadResult sheet = ParseCsvSheet(text, fileText);
+    if (!sheet.rows)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": ", sheet.error);
+        return nullptr;
+    }
+    // A copy: a loader may register types while it runs.
+    const SheetAssetLoader load = loader;
+    const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
+    try
+    {
+        std::shared_ptr<Asset> asset = load(*sheet.rows, context);
+        if (!asset && !context.failureReported)
+            context.ReportFailure("its sheet loader made nothing of it");
+        return asset;
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the sheet loader failed on '", fileText,
+                         "': ", exception.what());
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the sheet loader failed on '", fileText,
                          "' with something that is not an exception");
     }
     return nullptr;

@@ -48,6 +48,10 @@ struct AssetLoadContext
 // (the loader says why through context.ReportFailure).
 using JsonAssetLoader =
     std::function<std::shared_ptr<Asset>(const nlohmann::ordered_json& document, const AssetLoadContext& context)>;
+// Builds an asset from the cells of a CSV file (a configuration table); null when the cells make none (the loader
+// says why through context.ReportFailure).
+using SheetAssetLoader = std::function<std::shared_ptr<Asset>(const std::vector<std::vector<std::string>>& rows,
+                                                              const AssetLoadContext& context)>;
 
 enum class ContentKind : std::uint8_t
 {
@@ -92,6 +96,11 @@ public:
     // JSON files name their type in a top-level "assetType" member; the loader registered under that name builds
     // them. A later registration under the same name replaces the earlier one.
     void RegisterJsonType(std::string assetType, JsonAssetLoader loader);
+    // A CSV file has no room to name its type, so its type is given by its logical path: the file at that path
+    // loads through the loader, its cells read as ParseCsvSheet reads them; a CSV file at any other path loads as
+    // TextAsset. A later registration for the same path replaces the earlier one; an asset already loaded stays
+    // as it was loaded.
+    void RegisterSheetType(std::string path, SheetAssetLoader loader);
 
     // Typed load: none (and a log line naming the path and T) when the path is refused, missing, unreadable or of
     // another type. T is an Asset class with ENGINE_TYPE; a base class accepts every asset derived from it.
@@ -148,6 +157,8 @@ private:
     void ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const;
     void BuildIndex();
     [[nodiscard]] std::shared_ptr<Asset> ReadAsset(const ContentEntry& entry, std::string_view expectedType);
+    [[nodiscard]] std::shared_ptr<Asset> ReadSheetAsset(const ContentEntry& entry, std::string_view text,
+                                                        const SheetAssetLoader& loader, std::string_view expectedType);
     [[nodiscard]] static std::string FailureText(std::string_view path, std::string_view expectedType);
 
     template <typename T>
