@@ -166,7 +166,9 @@ private:
 /// objects; std::optional (null is none); std::vector as lists; std::map, std::unordered_map and
 /// std::vector<std::pair<K, V>> (insertion-ordered) as objects, with text or integer keys (written as decimal text);
 /// Handle<GameObject> and Handle<C> for a component or interface C as the referenced object's "id" (resolved later,
-/// see FieldReadContext); std::shared_ptr<A> for an asset A as its logical path; and, through a TypeRegistry,
+/// see FieldReadContext); std::shared_ptr<A> for an asset A as its logical path; std::shared_ptr<R> for a record R
+/// with fields (not an asset) as an object or null, read into a new R every time (a record someone was handed keeps
+/// its values) and copied deeply into a new R; and, through a TypeRegistry,
 /// std::unique_ptr<Base> and lists of them (see TypeRegistry.h). A struct that holds such a member and is itself
 /// the element of a list or a nested field deletes its copy operations (moves defaulted): the copy of a vector of
 /// unique_ptr looks copyable to the type traits and only fails where it is instantiated.

@@ -85,6 +85,14 @@ inline constexpr bool IsAssetRef = false;
 template <typename A>
 inline constexpr bool IsAssetRef<std::shared_ptr<A>> = std::is_base_of_v<Asset, A>;
 
+// A record owned through a shared pointer, so that a part of a record can be handed on whole and kept by someone
+// else (a server reply's parts become data objects' records). Assets are references by path instead.
+template <typename V>
+inline constexpr bool IsSharedRecord = false;
+template <typename R>
+inline constexpr bool IsSharedRecord<std::shared_ptr<R>> =
+    HasFields<R> && !std::is_base_of_v<Asset, R> && !std::is_const_v<R> && std::default_initializable<R>;
+
 template <typename K>
 concept MapKey = std::same_as<K, std::string> ||(std::integral<K> && !std::same_as<K, bool>);
 

@@ -363,6 +363,29 @@ bool ReadAsset(std::shared_ptr<A>& target, const Json& value, FieldReadContext& 
     return true;
 }
 
+// Always a new record, never the old one filled in place: whoever was handed the old record keeps it as it was.
+template <typename R>
+bool ReadSharedRecord(std::shared_ptr<R>& target, const Json& value, FieldReadContext& context, const std::string& key,
+                      bool required)
+{
+    if (value.is_null())
+    {
+        target.reset();
+        if (required)
+            context.ReportMissingRequired(key, "is null");
+        return true;
+    }
+    if (!value.is_object())
+    {
+        context.ReportBadValue(key, value, ExpectedButFound("an object", value), required);
+        return false;
+    }
+    auto record = std::make_shared<R>();
+    FieldsOf<R>().ReadMembers(*record, value, context, key);
+    target = std::move(record);
+    return true;
+}
+
 template <MapKey K>
 [[nodiscard]] std::optional<K> ParseMapKey(const std::string& text)
 {
@@ -509,6 +532,10 @@ bool ReadValue(V& target, const Json& value, FieldReadContext& context, const st
     {
         return ReadAsset(target, value, context, key, rules.required);
     }
+    else if constexpr (IsSharedRecord<V>)
+    {
+        return ReadSharedRecord(target, value, context, key, rules.required);
+    }
     else if constexpr (IsList<V>)
     {
         return ReadList(target, value, context, key, rules, checkEmpty);
@@ -638,6 +665,11 @@ Json WriteValue(const V& source, const IObjectReferences* ids)
     {
         return source && !source->Path().empty() ? Json(source->Path()) : Json(nullptr);
     }
+    else if constexpr (IsSharedRecord<V>)
+    {
+        using Record = typename V::element_type;
+        return source ? FieldsOf<Record>().Write(*source, ids) : Json(nullptr);
+    }
     else if constexpr (IsList<V>)
     {
         using Element = typename V::value_type;
@@ -723,6 +755,18 @@ void CopyValue(const V& from, V& to, const ObjectRemap& remap)
         if (!to)
             to.emplace();
         CopyValue(*from, *to, remap);
+    }
+    else if constexpr (IsSharedRecord<V>)
+    {
+        // A copy of its own: the copy's record can change without touching the original's.
+        if (!from)
+        {
+            to.reset();
+            return;
+        }
+        auto copy = std::make_shared<typename V::element_type>();
+        CopyValue(*from, *copy, remap);
+        to = std::move(copy);
     }
     else if constexpr (IsList<V>)
     {
