@@ -21,6 +21,7 @@
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/FileCredentialStore.h"
 #include "engine/platform/ScreenSleep.h"
 #include "engine/platform/SqlitePreferences.h"
 #include "engine/platform/SystemDeviceInfo.h"
@@ -154,7 +155,7 @@ int Application::Run()
         return 1;
     if (m_Options.serverUrl && !UseServerUrl(*settings, *m_Options.serverUrl))
         return 1;
-    const std::optional<engine::DataFolder> dataFolder =
+    std::optional<engine::DataFolder> dataFolder =
         m_Options.dataDir ? std::optional<engine::DataFolder>(engine::DataFolder(*m_Options.dataDir))
                           : engine::DataFolder::FromEnvironment();
     if (!dataFolder)
@@ -163,6 +164,7 @@ int Application::Run()
     engine::Resources resources(contentRoot);
     ENGINE_LOG("Content: ", resources.Names().size(), " assets under ", contentRoot.string());
     engine::SqlitePreferences preferences(*dataFolder);
+    engine::FileCredentialStore credentials(*dataFolder);
     // Pumped once per frame by the loop; declared before the world, so transfers still running when it goes end
     // after every task that could wait for them.
     engine::CurlHttpClient http(settings->pinnedCertificatePem);
@@ -198,6 +200,7 @@ int Application::Run()
     // outlives the world, whose last callbacks may still load a template.
     engine::ComponentRegistry components;
     zentu::RegisterCoreComponents(components);
+    zentu::RegisterCoreAssets(resources);
     engine::World world;
     // The project context, parent of the core scene's: what every scene resolves, made before the first scene.
     engine::Container project("Project");
@@ -207,6 +210,8 @@ int Application::Run()
     project.Bind<engine::AppSettings>().ToInstance(*settings);
     project.Bind<engine::IHttpClient>().ToInstance(http);
     project.Bind<engine::INetworkReachability>().ToInstance(reachability);
+    project.Bind<engine::DataFolder>().ToInstance(*dataFolder);
+    project.Bind<engine::ICredentialStore>().ToInstance(credentials);
     engine::SceneContexts contexts(world.Scenes(), project, CoreSceneName);
     engine::RegisterTemplateType(resources, world.Scenes(), components);
     engine::RegisterContentScenes(world.Scenes(), resources, components);

@@ -11,9 +11,12 @@
 #include "core/SceneInstaller.h"
 #include "core/ZentuCoreGameManager.h"
 #include "core/ZentuPool.h"
+#include "core/configurations/ConfigurationsData.h"
+#include "core/configurations/ConfigurationsModule.h"
 #include "core/server/ServerModule.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/DataAsset.h"
 
 namespace zentu
 {
@@ -28,10 +31,16 @@ void RegisterCoreComponents(engine::ComponentRegistry& registry)
     registry.Register<GameInstaller>();
     registry.Register<ZentuCoreGameManager>();
     registry.Register<ServerModule>();
+    registry.Register<ConfigurationsModule>();
     registry.Register<PersistenceModule>();
     registry.Register<LocalizationModule>();
     registry.Register<PoolingModule>();
     registry.Register<ZentuPool>();
+}
+
+void RegisterCoreAssets(engine::Resources& resources)
+{
+    engine::RegisterDataAsset<ConfigurationsData>(resources);
 }
 
 } // namespace zentu

@@ -32,13 +32,17 @@ public:
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const std::filesystem::path source = ZENTU_SOURCE_DIR;
         zentu::server::GameServiceOptions options;
-        // The shipped tables when they are there, for replies of the real size; else the test tables.
-        options.contentDir = std::filesystem::is_directory(source / "content" / "Configurations")
-                                 ? (source / "content").string()
-                                 : (source / "tests" / "server" / "fixtures").string();
+        // The shipped tables when they are all there, for replies of the real size; else the test tables.
+        options.contentDir = (source / "content").string();
         options.seedGiven = true;
         std::string error;
         m_Service = zentu::server::GameService::Open(options, error);
+        if (!m_Service)
+        {
+            options.contentDir = (source / "tests" / "server" / "fixtures").string();
+            error.clear();
+            m_Service = zentu::server::GameService::Open(options, error);
+        }
         if (!m_Service)
             throw std::runtime_error("the game service did not open: " + error);
         if (!m_Log.OpenFile("/dev/null", error))

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/CoreComponents.h"
+
 #include "engine/content/AppSettings.h"
 #include "engine/content/Resources.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/FakeHttpClient.h"
 #include "engine/platform/FixedReachability.h"
+#include "engine/platform/MemoryCredentialStore.h"
 #include "engine/platform/MemoryPreferences.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -17,12 +22,13 @@ namespace tests
 
 // What the shipped core scene's modules take from the project context, as the game binds it, with in-memory and
 // scripted stand-ins for the platform: the content folder, the preferences, the shipped settings, a transport that
-// answers nothing unless told, and a network that is there.
+// answers nothing unless told, a network that is there, a fresh data folder and an empty credential store.
 struct GameServices
 {
     GameServices()
         : settings(ReadShippedSettings())
     {
+        zentu::RegisterCoreAssets(resources);
     }
 
     void BindInto(engine::Container& project)
@@ -32,6 +38,8 @@ struct GameServices
         project.Bind<engine::AppSettings>().ToInstance(settings);
         project.Bind<engine::IHttpClient>().ToInstance(http);
         project.Bind<engine::INetworkReachability>().ToInstance(reachability);
+        project.Bind<engine::DataFolder>().ToInstance(dataFolder);
+        project.Bind<engine::ICredentialStore>().ToInstance(credentials);
     }
 
     static engine::AppSettings ReadShippedSettings()
@@ -48,6 +56,9 @@ struct GameServices
     engine::AppSettings settings;
     engine::FakeHttpClient http;
     engine::FixedReachability reachability{true};
+    TempDir dataDir;
+    engine::DataFolder dataFolder{dataDir.Path()};
+    engine::MemoryCredentialStore credentials;
 };
 
 } // namespace tests

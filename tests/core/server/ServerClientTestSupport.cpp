@@ -1,14 +1,18 @@
 #include "tests/core/server/ServerClientTestSupport.h"
 
 #include "core/PersistenceModule.h"
+#include "core/configurations/ConfigurationsModule.h"
 #include "core/server/RequestBuffer.h"
 #include "core/server/RequestDoneEvent.h"
 #include "core/server/ServerModule.h"
 #include "core/server/ServerRequest.h"
 #include "tests/core/SkeletonTestTypes.h"
 
+#include "engine/content/Resources.h"
 #include "engine/di/Binder.h"
 #include "engine/loop/FramePhase.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/ICredentialStore.h"
 #include "engine/platform/IHttpClient.h"
 #include "engine/platform/IPreferences.h"
 
@@ -48,10 +52,17 @@ engine::AppSettings ServerSettings(std::string url, std::string clientVersion, s
 }
 
 ServerClientWorld::ServerClientWorld(engine::IHttpClient& http, engine::IPreferences& preferences,
-                                     engine::AppSettings settings)
+                                     engine::AppSettings settings, std::optional<ConfigurationServices> configurations)
     : m_Settings(std::move(settings))
     , m_Http(&http)
+    , m_WithConfigurations(configurations.has_value())
 {
+    if (configurations)
+    {
+        m_World.Project().Bind<engine::Resources>().ToInstance(configurations->resources);
+        m_World.Project().Bind<engine::DataFolder>().ToInstance(configurations->dataFolder);
+        m_World.Project().Bind<engine::ICredentialStore>().ToInstance(configurations->credentials);
+    }
     m_World.Project().Bind<engine::IHttpClient>().ToInstance(http);
     m_World.Project().Bind<engine::INetworkReachability>().ToInstance(m_Reachability);
     m_World.Project().Bind<engine::IPreferences>().ToInstance(preferences);
@@ -81,9 +92,18 @@ void ServerClientWorld::Start()
 {
     LoadCoreScene(m_World, [this](CoreSceneParts& parts) {
         m_Server = &parts.AddGameModule<zentu::ServerModule>("ServerModule");
+        if (m_WithConfigurations)
+            m_Configurations = &parts.AddGameModule<zentu::ConfigurationsModule>("ConfigurationsModule");
         parts.AddGameModule<zentu::PersistenceModule>("PersistenceModule");
     });
     Step();
+}
+
+zentu::ConfigurationsModule& ServerClientWorld::Configurations()
+{
+    if (m_Configurations == nullptr)
+        throw std::logic_error("this world was made without the configurations module, or not started");
+    return *m_Configurations;
 }
 
 zentu::RequestBuffer& ServerClientWorld::Buffer()

@@ -21,12 +21,16 @@
 
 namespace engine
 {
+class DataFolder;
+class ICredentialStore;
 class IHttpClient;
 class IPreferences;
+class Resources;
 } // namespace engine
 
 namespace zentu
 {
+class ConfigurationsModule;
 class RequestBuffer;
 class ServerModule;
 class ServerRequest;
@@ -85,12 +89,22 @@ struct ServerEvents
 [[nodiscard]] engine::AppSettings ServerSettings(std::string url, std::string clientVersion = "0.1.0",
                                                  std::string pinnedCertificatePem = {});
 
-// A headless game whose core scene holds the server module (first) and the persistence module, talking through
-// the given HTTP client, which it pumps once per frame as the game does. Reachability starts reachable.
+// What the configurations module takes from the project context; each outlives the world.
+struct ConfigurationServices
+{
+    engine::Resources& resources; // with the core assets and the tests' tables registered
+    engine::DataFolder& dataFolder;
+    engine::ICredentialStore& credentials;
+};
+
+// A headless game whose core scene holds the server module (first), the configurations module when its services
+// are given, and the persistence module, talking through the given HTTP client, which it pumps once per frame as the
+// game does. Reachability starts reachable.
 class ServerClientWorld final
 {
 public:
-    ServerClientWorld(engine::IHttpClient& http, engine::IPreferences& preferences, engine::AppSettings settings);
+    ServerClientWorld(engine::IHttpClient& http, engine::IPreferences& preferences, engine::AppSettings settings,
+                      std::optional<ConfigurationServices> configurations = std::nullopt);
     ~ServerClientWorld();
     ServerClientWorld(const ServerClientWorld&) = delete;
     ServerClientWorld& operator=(const ServerClientWorld&) = delete;
@@ -99,6 +113,8 @@ public:
     void Start();
 
     [[nodiscard]] zentu::ServerModule& Server() { return *m_Server; }
+    // Throws std::logic_error for a world made without the configurations module.
+    [[nodiscard]] zentu::ConfigurationsModule& Configurations();
     [[nodiscard]] zentu::RequestBuffer& Buffer();
     [[nodiscard]] engine::FixedReachability& Reachability() { return m_Reachability; }
     [[nodiscard]] CoreTestWorld& World() { return m_World; }
@@ -122,6 +138,8 @@ private:
     CoreTestWorld m_World;
     engine::IHttpClient* m_Http;
     zentu::ServerModule* m_Server = nullptr;
+    bool m_WithConfigurations = false;
+    zentu::ConfigurationsModule* m_Configurations = nullptr;
     ServerEvents m_Events;
     std::vector<engine::Subscription> m_Subscriptions;
 };
