@@ -111,7 +111,9 @@ protected:
         for (std::size_t rowIndex = 2; rowIndex < sheet.size(); ++rowIndex)
         {
             const ConfigurationColumns columns = ColumnsOf(sheet, rowIndex);
-            TRow row;
+            // Value-initialised: a field the sheet has no column for is zero, false or empty even in a row type
+            // written without member initialisers.
+            TRow row{};
             try
             {
                 row.Deserialize(columns);

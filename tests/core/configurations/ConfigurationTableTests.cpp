@@ -163,6 +163,56 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"SheetWithoutRowZeroFails", {}, std::nullopt, "the sheet has no row 0 naming its columns"}),
     [](const ::testing::TestParamInfo<SheetCase>& testCase) { return std::string(testCase.param.name); });
 
+// A row written without member initialisers: what a column absent from row 0 leaves must still be zero, false or
+// the empty text, whatever the memory the row was made in held before.
+struct BareRow
+{
+    std::string name;
+    std::int32_t count;
+    std::int64_t big;
+    float ratio;
+    bool flag;
+
+    void Deserialize(const zentu::ConfigurationColumns& columns)
+    {
+        zentu::ReadColumn(columns, "name", name);
+        zentu::ReadColumn(columns, "count", count);
+        zentu::ReadColumn(columns, "big", big);
+        zentu::ReadColumn(columns, "ratio", ratio);
+        zentu::ReadColumn(columns, "flag", flag);
+    }
+};
+
+class BareTable final : public zentu::ConfigurationBase<BareRow>
+{
+    ENGINE_TYPE(BareTable)
+};
+
+// Leaves a pattern in the stack the next call's frames are made in.
+[[gnu::noinline]] void DirtyTheStack()
+{
+    volatile unsigned char junk[32768];
+    for (volatile unsigned char& byte : junk)
+        byte = 0xA5;
+}
+
+TEST(RowDefaultsTest, AColumnAbsentFromRowZeroLeavesAFieldWithoutInitialiserAtZero)
+{
+    BareTable table;
+    DirtyTheStack();
+    table.ReplaceRows({{"name"}, {"string"}, {"alpha"}, {"beta"}});
+
+    ASSERT_EQ(table.rows.size(), 2u);
+    for (const BareRow& row : table.rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.count, 0);
+        EXPECT_EQ(row.big, 0);
+        EXPECT_EQ(row.ratio, 0.0f);
+        EXPECT_FALSE(row.flag);
+    }
+}
+
 // Numbers written the way a German-speaking device writes them, for as long as it lives.
 class CommaDecimalLocale final
 {

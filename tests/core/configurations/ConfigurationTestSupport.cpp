@@ -189,6 +189,17 @@ std::vector<std::string> ConfigurationContent::DataFiles() const
     return files;
 }
 
+std::vector<std::string> ConfigurationContent::CacheFiles() const
+{
+    std::vector<std::string> files;
+    for (const std::string& name : DataFiles())
+    {
+        if (name.ends_with(".cfg"))
+            files.push_back(name);
+    }
+    return files;
+}
+
 void ConfigurationContent::RequireNoResources() const
 {
     if (m_Resources)

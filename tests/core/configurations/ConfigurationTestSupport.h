@@ -143,6 +143,8 @@ public:
     // Names of every file of the data folder and below it, relative and sorted ("Configurations/<name>.cfg");
     // folders are left out.
     [[nodiscard]] std::vector<std::string> DataFiles() const;
+    // The files of the configuration cache: those of DataFiles() that end in ".cfg".
+    [[nodiscard]] std::vector<std::string> CacheFiles() const;
 
 private:
     void RequireNoResources() const;

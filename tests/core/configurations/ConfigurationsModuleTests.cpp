@@ -40,6 +40,12 @@ engine::SheetRows GoodSheet()
     return {Columns, Types, {"omega", "9", "90000000000", "0.125", "false"}};
 }
 
+// What a table holds once it took GoodSheet().
+std::vector<TestRow> GoodRows()
+{
+    return {{"omega", 9, 90000000000, 0.125f, false}};
+}
+
 // A started game over the tests' content; a test changes the content before Start.
 class ConfigurationsModuleTest : public ::testing::Test
 {
@@ -169,7 +175,7 @@ TEST_F(ConfigurationsModuleTest, AnIdGivesOneTableForTheRunWithEveryReplacementS
 
     Module().UpdateConfiguration("TestTable", GoodSheet());
 
-    const std::vector<TestRow> replaced = {{"omega", 9, 90000000000, 0.125f, false}};
+    const std::vector<TestRow> replaced = GoodRows();
     EXPECT_EQ(held->rows, replaced) << "an earlier holder sees the replacement";
     EXPECT_EQ(held->RebuildCount(), rebuilds + 1);
     ASSERT_NE(held->FindRow("omega"), nullptr) << "the index was rebuilt over the new rows";
@@ -190,6 +196,18 @@ TEST_F(ConfigurationsModuleTest, AnIdGivesOneTableForTheRunWithEveryReplacementS
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later.get(), address) << "the module keeps the table for the run";
     EXPECT_EQ(later->rows, replaced);
+}
+
+TEST_F(ConfigurationsModuleTest, ATableLoadedBeforeTheModuleIsTheOneItHandsOutAndReplaces)
+{
+    // As the module manager's configuration assets are: loaded with the scene, before any module starts.
+    const std::shared_ptr<TestTable> bound = m_Content.Resources().Load<TestTable>("Configurations/TestTable");
+    ASSERT_NE(bound, nullptr);
+    Start();
+
+    EXPECT_EQ(Table("TestTable"), bound);
+    Module().UpdateConfiguration("TestTable", GoodSheet());
+    EXPECT_EQ(bound->rows, GoodRows()) << "the earlier holder sees the replacement";
 }
 
 TEST_F(ConfigurationsModuleTest, GivesNoneForAnIdOfAnotherTypeOrWithoutATable)
@@ -232,6 +250,23 @@ TEST_F(ConfigurationsModuleTest, EveryRequestCarriesTheVariantAndTimestampTheInd
     EXPECT_EQ(FieldValue(*second, "timestamp"), "-5");
 }
 
+TEST_F(ConfigurationsModuleTest, OnceTheModuleIsGoneRequestsCarryNeitherFieldAndItsTablesStayWhole)
+{
+    Start();
+    const std::shared_ptr<TestTable> table = Table("TestTable");
+    ASSERT_NE(table, nullptr);
+    Module().UpdateConfiguration("TestTable", GoodSheet());
+
+    Module().Destroy();
+    m_Game->World().Step();
+
+    // The server module keeps the providers: they must give nothing now rather than read the module that was.
+    const std::optional<engine::HttpForm> post = m_Game->PostProbe();
+    ASSERT_TRUE(post.has_value());
+    EXPECT_EQ(FieldNames(*post), (std::vector<std::string>{"clientVersion"}));
+    EXPECT_EQ(table->rows, GoodRows()) << "a holder keeps the table with its last rows";
+}
+
 TEST_F(ConfigurationsModuleTest, WithoutTheIndexInitLogsItsErrorAndRequestsCarryNeitherField)
 {
     m_Content.RemoveFile("Configurations/ConfigurationsData.json");
@@ -250,6 +285,24 @@ TEST_F(ConfigurationsModuleTest, WithoutTheIndexInitLogsItsErrorAndRequestsCarry
     const std::shared_ptr<TestTable> table = Table("TestTable");
     ASSERT_NE(table, nullptr) << "the shipped tables are still handed out";
     EXPECT_EQ(table->rows, tests::ShippedTestRows());
+}
+
+TEST_F(ConfigurationsModuleTest, AShippedTableThatDoesNotConvertIsReportedAtStartAndHandedOutAsNone)
+{
+    m_Content.WriteTable("TestTable", {Columns, Types, {"alpha", "one", "2", "0.5", "True"}});
+    Start();
+
+    const std::vector<std::string> errors = m_Log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "the listed table is read at start";
+    EXPECT_NE(errors[0].find("TestTable.csv"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("sheet row 2: column 'count': 'one' is not a 32-bit integer"), std::string::npos)
+        << errors[0];
+    EXPECT_EQ(errors[1], "Configuration TestTable not found!");
+
+    m_Log.Clear();
+    EXPECT_EQ(Table("TestTable"), nullptr);
+    EXPECT_TRUE(m_Log.ContainsError("TestTable.csv")) << "every request names the file again";
+    ASSERT_NE(Table("OtherTable"), nullptr) << "the other tables load";
 }
 
 TEST(ShippedConfigurationsTest, TheShippedIndexLoadsWithoutAWarning)
