@@ -53,6 +53,12 @@ std::optional<std::string> ConfigurationCache::EntryName(std::string_view name)
         ENGINE_LOG_ERROR("Configuration cache: an entry needs a name");
         return std::nullopt;
     }
+    // The name is padded with zero bytes, so "A" followed by a zero byte would get the file of "A".
+    if (name.find('\0') != std::string_view::npos)
+    {
+        ENGINE_LOG_ERROR("Configuration cache: an entry name cannot hold a zero byte");
+        return std::nullopt;
+    }
     std::string padded(name);
     padded.resize((padded.size() + engine::AesBlockBytes - 1) / engine::AesBlockBytes * engine::AesBlockBytes, '\0');
     const engine::CryptoResult encrypted =

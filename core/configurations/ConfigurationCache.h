@@ -37,7 +37,8 @@ public:
     // Both outlive the cache.
     ConfigurationCache(const engine::DataFolder& dataFolder, engine::ICredentialStore& credentials);
 
-    // The entry's file name inside the data folder ("Configurations/<E(N)>.cfg"); none when the cache is off.
+    // The entry's file name inside the data folder ("Configurations/<E(N)>.cfg"); none (logged) for an empty name or
+    // one holding a zero byte, and when the cache is off.
     [[nodiscard]] std::optional<std::string> EntryName(std::string_view name);
     // The same as a full path: the data folder + "/Configurations/" + E(N) + ".cfg".
     [[nodiscard]] std::optional<std::string> EntryPath(std::string_view name);

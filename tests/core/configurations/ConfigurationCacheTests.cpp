@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -100,17 +102,6 @@ struct StoredKeys
     return TextOf(*text.bytes);
 }
 
-[[nodiscard]] std::vector<std::string> CacheFiles(const tests::ConfigurationContent& content)
-{
-    std::vector<std::string> files;
-    for (const std::string& name : content.DataFiles())
-    {
-        if (name.ends_with(".cfg"))
-            files.push_back(name);
-    }
-    return files;
-}
-
 [[nodiscard]] std::size_t CountMessages(const tests::CapturedLog& log, engine::LogLevel level, std::string_view text)
 {
     const std::vector<std::string> messages = log.Messages(level);
@@ -124,15 +115,6 @@ struct StoredKeys
     const std::vector<std::string> messages = log.Messages(level);
     return std::any_of(messages.begin(), messages.end(),
                        [&](const std::string& message) { return message.starts_with(start); });
-}
-
-// The fields of the first request the game posts: a probe sent now, which nobody answers.
-[[nodiscard]] std::optional<engine::HttpForm> FirstPost(tests::ConfigurationGame& game)
-{
-    const auto task = game.World().Load(tests::Probe());
-    if (!game.World().StepUntil([&] { return !game.Http().Requests().empty(); }, 20))
-        return std::nullopt;
-    return game.Http().Requests().front().fields;
 }
 
 [[nodiscard]] zentu::DatabaseSheet Sheet(std::string id, engine::SheetRows data)
@@ -222,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ConfigurationCacheFileNameTest,
                                            FileNameCase{"SixteenCharacters", "SixteenCharacter", 1},
                                            FileNameCase{"SeventeenCharacters", "SeventeenCharacte", 2},
                                            FileNameCase{"EighteenCharacters", "EighteenCharacters", 2},
+                                           FileNameCase{"LongestTableId", std::string(64, 'L'), 4},
                                            FileNameCase{"NineTwoByteCharacters",
                                                         "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
                                                         "\xC3\x84\xC3\x84",
@@ -229,6 +212,24 @@ INSTANTIATE_TEST_SUITE_P(Names, ConfigurationCacheFileNameTest,
                          [](const ::testing::TestParamInfo<FileNameCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+TEST_F(ConfigurationCacheTest, EmptyNamesAndNamesWithAZeroByteGetNoFile)
+{
+    m_Cache.Write("TestTable", "[[\"kept\"]]");
+    const std::string kept = FileOf("TestTable");
+    using namespace std::string_literals;
+    for (const std::string& name : {""s, "TestTable\0"s, "TestTable\0\0\0\0\0\0\0"s, "Test\0Table"s})
+    {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(m_Cache.EntryName(name), std::nullopt);
+        EXPECT_EQ(m_Cache.EntryPath(name), std::nullopt);
+        EXPECT_FALSE(m_Cache.Has(name));
+        EXPECT_THROW(m_Cache.Write(name, "[[\"other\"]]"), std::runtime_error);
+        EXPECT_FALSE(m_Cache.Delete(name));
+    }
+    EXPECT_EQ(FileOf("TestTable"), kept);
+    EXPECT_EQ(m_Content.CacheFiles(), std::vector<std::string>{EntryOf("TestTable")});
+}
 
 TEST_F(ConfigurationCacheTest, EveryWriteTakesAFreshVectorWithoutZeroBytes)
 {
@@ -249,7 +250,7 @@ TEST_F(ConfigurationCacheTest, EveryWriteTakesAFreshVectorWithoutZeroBytes)
     }
     EXPECT_EQ(vectors.size(), static_cast<std::size_t>(writes)) << "a vector was used twice";
     EXPECT_EQ(files.size(), static_cast<std::size_t>(writes)) << "two writes of one sheet gave the same bytes";
-    EXPECT_EQ(CacheFiles(m_Content), std::vector<std::string>{EntryOf("TestTable")});
+    EXPECT_EQ(m_Content.CacheFiles(), std::vector<std::string>{EntryOf("TestTable")});
 }
 
 TEST_F(ConfigurationCacheTest, SavedHeaderAndSheetsDecryptToTheirExactJson)
@@ -270,7 +271,7 @@ TEST_F(ConfigurationCacheTest, SavedHeaderAndSheetsDecryptToTheirExactJson)
     EXPECT_EQ(TextInFile(Keys(), FileOf("TestTable")),
               R"([["name","count"],["string","int"],["zeta \"q\"","9"],["",""]])");
     EXPECT_EQ(TextInFile(Keys(), FileOf("OtherTable")), "[[\"name\"],[],[\"\xCF\x89\"]]");
-    EXPECT_EQ(CacheFiles(m_Content).size(), 3u);
+    EXPECT_EQ(m_Content.CacheFiles().size(), 3u);
     EXPECT_FALSE(m_Log.HasProblems());
 }
 
@@ -291,12 +292,13 @@ TEST_F(ConfigurationCacheTest, StartWithTheServerDownAppliesTheCacheOfTheListedT
     const auto other = game.Module().GetConfig<tests::TestTable>("OtherTable");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->rows, tests::ShippedOtherRows()) << "a table missing from the list took its cached sheet";
-    EXPECT_TRUE(m_Log.ContainsError("Configuration Missing not found!"));
-    EXPECT_TRUE(m_Log.ContainsError("Configuration Notes not found!"));
+    EXPECT_EQ(m_Log.Messages(engine::LogLevel::Error),
+              (std::vector<std::string>{"Configuration Missing not found!", "Configuration Notes not found!"}))
+        << "the listed ids are applied in list order";
 
     const std::shared_ptr<zentu::ConfigurationsData> data = game.Module().GetConfigurationsData();
     EXPECT_EQ(data->version, "1.4.0");
-    const std::optional<engine::HttpForm> post = FirstPost(game);
+    const std::optional<engine::HttpForm> post = game.PostProbe();
     ASSERT_TRUE(post.has_value()) << "nothing was posted";
     EXPECT_EQ(tests::FieldValue(*post, "variant"), "cached");
     EXPECT_EQ(tests::FieldValue(*post, "timestamp"), "1750000000");
@@ -310,12 +312,12 @@ TEST_F(ConfigurationCacheTest, FirstStartWithoutCacheSendsTheAuthoredHeader)
     const auto table = game.Module().GetConfig<tests::TestTable>("TestTable");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows, tests::ShippedTestRows());
-    const std::optional<engine::HttpForm> post = FirstPost(game);
+    const std::optional<engine::HttpForm> post = game.PostProbe();
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(tests::FieldValue(*post, "variant"), "blue");
     EXPECT_EQ(tests::FieldValue(*post, "timestamp"), "1700000000");
     EXPECT_FALSE(m_Log.HasProblems());
-    EXPECT_TRUE(CacheFiles(m_Content).empty());
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
 }
 
 TEST_F(ConfigurationCacheTest, HeaderWrittenInOneRunIsReadAtTheNext)
@@ -342,7 +344,7 @@ TEST_F(ConfigurationCacheTest, HeaderWrittenInOneRunIsReadAtTheNext)
     EXPECT_EQ(data->version, "3.1.0");
     EXPECT_EQ(data->variant, "green");
     EXPECT_EQ(data->timestamp, 1800000123);
-    const std::optional<engine::HttpForm> post = FirstPost(game);
+    const std::optional<engine::HttpForm> post = game.PostProbe();
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(tests::FieldValue(*post, "variant"), "green");
     EXPECT_EQ(tests::FieldValue(*post, "timestamp"), "1800000123");
@@ -369,14 +371,17 @@ TEST_F(ConfigurationCacheTest, OnlySheetsNamingAConfigurationTableAreWritten)
     game.Start();
     const engine::SheetRows rows = CachedTestSheet();
 
-    game.Module().GetConfigurationsData()->Save({Sheet("NoSuchTable", rows), Sheet("../../x", rows),
-                                                 Sheet("Notes", rows), Sheet("TestTable", rows),
-                                                 Sheet("Configurations/TestTable", rows), Sheet("", rows)});
+    game.Module().GetConfigurationsData()->Save(
+        {Sheet("NoSuchTable", rows), Sheet("../../x", rows), Sheet("Notes", rows), Sheet("TestTable", rows),
+         Sheet("Configurations/TestTable", rows), Sheet("", rows), Sheet(std::string(HeaderEntry), rows)});
 
     std::vector<std::string> expected = {EntryOf(HeaderEntry), EntryOf("TestTable")};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(CacheFiles(m_Content), expected);
-    for (const char* refused : {"'NoSuchTable'", "'../../x'", "'Notes'", "'Configurations/TestTable'", "''"})
+    EXPECT_EQ(m_Content.CacheFiles(), expected);
+    EXPECT_EQ(TextInFile(Keys(), FileOf(HeaderEntry)), R"({"version":"1.0.0","variant":"blue","timestamp":1700000000})")
+        << "a sheet took the header's file";
+    for (const char* refused :
+         {"'NoSuchTable'", "'../../x'", "'Notes'", "'Configurations/TestTable'", "''", "'ConfigurationsData'"})
     {
         SCOPED_TRACE(refused);
         EXPECT_TRUE(m_Log.ContainsWarning(std::string(refused) + " names no configuration table"));
@@ -492,12 +497,27 @@ TEST_P(ConfigurationCacheDamageTest, DamagedFileIsReportedAtEveryStartAndTheShip
              cache.Write(HeaderEntry, R"({"version":"9.9.9","variant":"damaged","timestamp":"soon"})");
          },
          header},
+        {"HeaderNotAnObject", HeaderEntry,
+         [](ConfigurationCacheTest&, ConfigurationCache& cache, const std::string&) {
+             cache.Write(HeaderEntry, R"(["9.9.9","damaged",1999999999])");
+         },
+         header + "the cached header is not a JSON object"},
         {"HeaderWrittenWithOtherKeys", HeaderEntry, otherKeys(HeaderEntry), header},
         {"SheetShorterThanAVector", "TestTable", shorterThanAVector, table + "failed to read crypto data from file"},
         {"SheetCutInsideTheCiphertext", "TestTable", cutInsideTheCiphertext("TestTable"), table},
         {"SheetGarbageJson", "TestTable", garbageJson("TestTable"), table},
         {"SheetWithoutColumnNames", "TestTable",
          [](ConfigurationCacheTest&, ConfigurationCache& cache, const std::string&) { cache.Write("TestTable", "[]"); },
+         table},
+        {"SheetNotAList", "TestTable",
+         [](ConfigurationCacheTest&, ConfigurationCache& cache, const std::string&) {
+             cache.Write("TestTable", R"({"name":["cached"],"count":["7"]})");
+         },
+         table},
+        {"SheetWithANumberCell", "TestTable",
+         [](ConfigurationCacheTest&, ConfigurationCache& cache, const std::string&) {
+             cache.Write("TestTable", R"([["name","count"],[],["cached",7]])");
+         },
          table},
         {"SheetWrittenWithOtherKeys", "TestTable", otherKeys("TestTable"), table},
     };
@@ -534,12 +554,27 @@ TEST(ConfigurationCacheKeys, LostKeysDeleteTheCacheFilesAndNewKeysAreMade)
         SCOPED_TRACE(c.name);
         tests::CapturedLog log;
         tests::ConfigurationContent content;
+        std::vector<std::string> oldFiles;
         {
             ConfigurationCache before(content.DataFolder(), content.Credentials());
             before.Write(HeaderEntry, R"({"version":"1.4.0","variant":"cached","timestamp":1750000000})");
             before.Write("TestTable", engine::WriteSheetJson(CachedTestSheet()));
+            oldFiles = {before.EntryName(HeaderEntry).value_or(""), before.EntryName("TestTable").value_or("")};
         }
-        ASSERT_TRUE(content.DataFolder().WriteAtomically("Configurations/readme.txt", "not ours"));
+        // Beside the cache's files, things that are not its files, even those named like them.
+        const engine::DataFolder& folder = content.DataFolder();
+        const std::vector<std::string> notOurs = {"Configurations/readme.txt", "Configurations/.hidden.cfg",
+                                                  "Configurations/older/sheet.cfg", "Configurations/folder.cfg/inside",
+                                                  "elsewhere.cfg"};
+        for (const std::string& name : notOurs)
+        {
+            if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+            {
+                ASSERT_TRUE(folder.CreateFolder(name.substr(0, slash)));
+            }
+            ASSERT_TRUE(folder.WriteAtomically(name, "not ours"));
+        }
+        std::filesystem::create_symlink(folder.Root() / "elsewhere.cfg", folder.Root() / "Configurations/link.cfg");
         const std::optional<StoredKeys> oldKeys = KeysIn(content.Credentials());
         ASSERT_TRUE(oldKeys.has_value());
         c.loseKeys(content.Credentials());
@@ -547,8 +582,10 @@ TEST(ConfigurationCacheKeys, LostKeysDeleteTheCacheFilesAndNewKeysAreMade)
         tests::ConfigurationGame game(content);
         game.Start();
 
-        EXPECT_TRUE(CacheFiles(content).empty()) << "files written with the lost keys are still there";
-        EXPECT_TRUE(content.DataFolder().Exists("Configurations/readme.txt")) << "a file not of the cache went";
+        for (const std::string& name : oldFiles)
+            EXPECT_FALSE(folder.Exists(name)) << "a file written with the lost keys is still there: " << name;
+        for (const std::string& name : notOurs)
+            EXPECT_EQ(folder.ReadAll(name), "not ours") << "a file not of the cache went: " << name;
         const std::optional<StoredKeys> newKeys = KeysIn(content.Credentials());
         ASSERT_TRUE(newKeys.has_value()) << "no readable new keys";
         EXPECT_NE(newKeys->content, oldKeys->content);
@@ -568,6 +605,43 @@ TEST(ConfigurationCacheKeys, LostKeysDeleteTheCacheFilesAndNewKeysAreMade)
     }
 }
 
+TEST_F(ConfigurationCacheTest, IndexKeptAfterItsGameEndedLeavesTheCacheAlone)
+{
+    std::shared_ptr<zentu::ConfigurationsData> data;
+    {
+        tests::ConfigurationGame game(m_Content);
+        game.Start();
+        data = game.Module().GetConfigurationsData();
+        ASSERT_NE(data, nullptr);
+    }
+    m_Log.Clear();
+
+    data->Save({Sheet("TestTable", CachedTestSheet())});
+    EXPECT_EQ(data->GetConfigurationCryptoPath("TestTable"), "");
+
+    EXPECT_TRUE(m_Log.ContainsError("no configuration cache is attached; Save does nothing"));
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
+}
+
+TEST_F(ConfigurationCacheTest, GameOverTheSameContentKeepsItsCacheWhenAnEarlierGameEnds)
+{
+    auto first = std::make_unique<tests::ConfigurationGame>(m_Content);
+    first->Start();
+    tests::ConfigurationGame second(m_Content);
+    second.Start();
+    const std::shared_ptr<zentu::ConfigurationsData> data = second.Module().GetConfigurationsData();
+    ASSERT_EQ(data, first->Module().GetConfigurationsData()) << "the index is one asset of the content";
+    first.reset();
+
+    data->variant = "second";
+    data->Save({Sheet("TestTable", CachedTestSheet())});
+
+    EXPECT_EQ(TextInFile(Keys(), FileOf("TestTable")), engine::WriteSheetJson(CachedTestSheet()));
+    EXPECT_EQ(TextInFile(Keys(), FileOf(HeaderEntry)),
+              R"({"version":"1.0.0","variant":"second","timestamp":1700000000})");
+    EXPECT_FALSE(m_Log.HasProblems());
+}
+
 TEST_F(ConfigurationCacheTest, KeysThatCannotBeStoredTurnTheCacheOffForTheRun)
 {
     m_Content.Credentials().SetWritesFail(true);
@@ -581,10 +655,10 @@ TEST_F(ConfigurationCacheTest, KeysThatCannotBeStoredTurnTheCacheOffForTheRun)
 
     EXPECT_EQ(CountMessages(m_Log, engine::LogLevel::Error, "the cache is off for this run"), 1u);
     EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "'TestTable' is not written"));
-    EXPECT_TRUE(CacheFiles(m_Content).empty());
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
     EXPECT_EQ(data->GetConfigurationCryptoPath("TestTable"), "");
     EXPECT_FALSE(m_Content.Credentials().Get(ConfigurationCache::KeysCredential).has_value());
-    const std::optional<engine::HttpForm> post = FirstPost(game);
+    const std::optional<engine::HttpForm> post = game.PostProbe();
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(tests::FieldValue(*post, "variant"), "blue");
 }
@@ -596,6 +670,30 @@ TEST_F(ConfigurationCacheTest, WritesReplaceTheFileWholeAndLeaveNoTemporary)
 
     EXPECT_EQ(TextInFile(Keys(), FileOf("TestTable")), "[[\"second\"]]");
     EXPECT_EQ(m_Content.DataFiles(), std::vector<std::string>{EntryOf("TestTable")});
+}
+
+TEST_F(ConfigurationCacheTest, WriteRemovesTheTemporariesAnInterruptedWriteOfItsFileLeft)
+{
+    const std::string entry = EntryOf("TestTable");
+    const std::string folder = entry.substr(0, entry.rfind('/') + 1);
+    const std::string temporaryPrefix = folder + "." + entry.substr(folder.size()) + ".tmp-";
+    const std::string old = temporaryPrefix + "Ab12Cd";
+    const std::string young = temporaryPrefix + "Ef34Gh";
+    const std::string otherEntrys = folder + "." + EntryOf("OtherTable").substr(folder.size()) + ".tmp-Ij56Kl";
+    ASSERT_TRUE(m_Content.DataFolder().CreateFolder(ConfigurationCache::Folder));
+    const auto twoMinutesAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const std::string& name : {old, young, otherEntrys})
+    {
+        ASSERT_TRUE(m_Content.DataFolder().WriteAtomically(name, "a record cut short"));
+        if (name != young)
+            std::filesystem::last_write_time(m_Content.DataFolder().Root() / name, twoMinutesAgo);
+    }
+
+    m_Cache.Write("TestTable", "[[\"whole\"]]");
+
+    std::vector<std::string> expected = {entry, young, otherEntrys};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(m_Content.DataFiles(), expected) << "only an old temporary of the written file goes";
 }
 
 TEST_F(ConfigurationCacheTest, FailedWriteIsLoggedAndLeavesNoTemporary)
@@ -613,24 +711,52 @@ TEST_F(ConfigurationCacheTest, FailedWriteIsLoggedAndLeavesNoTemporary)
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
-TEST_F(ConfigurationCacheTest, FailedWriteKeepsTheOldFile)
+// While it lives no file of this process can grow past a few bytes: a write that fails for any user, root included.
+class FileSizeLimit final
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop root";
+public:
+    explicit FileSizeLimit(::rlim_t bytes)
+        : m_OldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        m_Set = ::getrlimit(RLIMIT_FSIZE, &m_Old) == 0;
+        ::rlimit limit = m_Old;
+        limit.rlim_cur = bytes;
+        m_Set = m_Set && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_Set)
+            ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return m_Set; }
+
+private:
+    void (*m_OldHandler)(int);
+    ::rlimit m_Old{};
+    bool m_Set = false;
+};
+
+TEST_F(ConfigurationCacheTest, FailedWriteKeepsTheOldFileWhole)
+{
     tests::ConfigurationGame game(m_Content);
     game.Start();
     const std::shared_ptr<zentu::ConfigurationsData> data = game.Module().GetConfigurationsData();
     data->SaveConfiguration(Sheet("TestTable", CachedTestSheet()));
     const std::string old = FileOf("TestTable");
-    const std::filesystem::path folder = m_Content.DataFolder().Root() / "Configurations";
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        const FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.IsSet());
+        data->SaveConfiguration(Sheet("TestTable", tests::ShippedTestSheet()));
+    }
 
-    data->SaveConfiguration(Sheet("TestTable", tests::ShippedTestSheet()));
-
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_TRUE(m_Log.ContainsError("Configuration data were not encrypted serialized: "));
     EXPECT_EQ(FileOf("TestTable"), old);
     EXPECT_EQ(TextInFile(Keys(), old), engine::WriteSheetJson(CachedTestSheet()));
+    EXPECT_EQ(m_Content.DataFiles(), std::vector<std::string>{EntryOf("TestTable")}) << "a temporary was left";
 }
 
 TEST_F(ConfigurationCacheTest, EveryOperationBeforeAttachLogsOneErrorAndDoesNothing)
@@ -677,10 +803,10 @@ TEST_F(ConfigurationCacheTest, DeletingEntriesRemovesTheirFilesOnly)
     data->Save({Sheet("TestTable", CachedTestSheet()), Sheet("OtherTable", CachedTestSheet())});
 
     data->DeleteConfiguration("TestTable");
-    EXPECT_EQ(CacheFiles(m_Content).size(), 2u);
+    EXPECT_EQ(m_Content.CacheFiles().size(), 2u);
     EXPECT_FALSE(m_Cache.Has("TestTable"));
     data->DeleteConfigurationData();
-    EXPECT_EQ(CacheFiles(m_Content), std::vector<std::string>{EntryOf("OtherTable")});
+    EXPECT_EQ(m_Content.CacheFiles(), std::vector<std::string>{EntryOf("OtherTable")});
     data->DeleteConfiguration("TestTable");
     EXPECT_FALSE(m_Log.HasProblems());
 }
