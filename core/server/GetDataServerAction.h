@@ -9,13 +9,17 @@
 #include "core/configurations/DatabaseSheet.h"
 #include "core/server/IGetDataServerAction.h"
 #include "core/server/ServerAction.h"
+#include "core/server/ServerReply.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/TypeNames.h"
 #include "engine/serial/EnumNames.h"
+#include "engine/serial/FieldReadContext.h"
+#include "engine/serial/Json.h"
 #include "engine/serial/Records.h"
 #include "engine/serial/Redaction.h"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,6 +43,9 @@ struct GetDataServerResult : DatabaseResultObject
     std::shared_ptr<T> playerData;
     std::optional<std::vector<DatabaseSheet>> sheets;
     std::optional<DatabaseConfiguration> configuration;
+    // Not part of the reply: why sheets and configuration are none although the reply had them (they could not be
+    // read); empty otherwise.
+    std::string unreadConfiguration;
 
     static void DeclareFields(engine::FieldTable<GetDataServerResult>& fields)
     {
@@ -73,6 +80,50 @@ public:
     }
 
     [[nodiscard]] std::string_view id() const override { return "getplayerdata"; }
+
+    // The sheets and their header are read apart from the rest. When they cannot be read the configuration update
+    // fails and the player's data is applied all the same: refusing the reply would meet the same sheets at every
+    // retry and hold the player at the start for good. Anything else that cannot be read refuses the reply.
+    void OnResponse(std::string_view response) override
+    {
+        engine::Json reply = detail::ParseServerReply(response, id());
+        if (reply.is_null())
+        {
+            this->serverResult = nullptr;
+            throw ServerReplyError("The reply to \"getplayerdata\" is empty: there is no result to read");
+        }
+        engine::Json configurationPart = engine::Json::object();
+        for (const char* member : {"sheets", "configuration"})
+        {
+            if (const auto found = reply.find(member); found != reply.end())
+            {
+                configurationPart[member] = std::move(*found);
+                reply.erase(found);
+            }
+        }
+
+        auto result = std::make_shared<GetDataServerResult>();
+        engine::FieldReadContext context(detail::ReplyLabel(id()), engine::FieldReadMode::Tolerant);
+        engine::FieldsOf<GetDataServerResult>().Read(*result, reply, context);
+        if (context.ProblemCount() > 0)
+            detail::ThrowUnfitReply(id(), context.ProblemCount());
+        engine::FieldReadContext configurationContext(detail::ReplyLabel(id()), engine::FieldReadMode::Tolerant);
+        engine::FieldsOf<GetDataServerResult>().Read(*result, configurationPart, configurationContext);
+        if (const std::size_t problems = configurationContext.ProblemCount(); problems > 0)
+        {
+            // A list read in part would apply sheets with cells left out: nothing of it is used.
+            result->sheets.reset();
+            result->configuration.reset();
+            result->unreadConfiguration =
+                engine::Concat("the sheets and header of the reply could not be read: ", problems,
+                               problems == 1 ? " member" : " members", " (named in the log above)");
+        }
+
+        this->serverResult = std::move(result);
+        if (this->serverResult->id != DatabaseResult::Success)
+            throw ServerReplyError(this->RefusalMessage(this->serverResult->error, response));
+        OnSuccess();
+    }
 
     // Registers one data object; it outlives the action. Throws std::invalid_argument, naming the object's class,
     // for an object registered already or an empty selector.
@@ -135,6 +186,8 @@ private:
         }
         try
         {
+            if (!result.unreadConfiguration.empty())
+                throw std::runtime_error(result.unreadConfiguration);
             if (!result.sheets)
                 throw std::runtime_error("the reply has no \"sheets\"");
             for (const DatabaseSheet& sheet : *result.sheets)

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -60,18 +61,6 @@ constexpr const char* ServerUrl = "http://127.0.0.1:8731";
             return true;
     }
     return false;
-}
-
-// The files of the configuration cache.
-[[nodiscard]] std::vector<std::string> CacheFiles(const tests::ConfigurationContent& content)
-{
-    std::vector<std::string> files;
-    for (const std::string& name : content.DataFiles())
-    {
-        if (name.ends_with(".cfg"))
-            files.push_back(name);
-    }
-    return files;
 }
 
 // What the server sees of each account action, and what its accepted reply leaves in the log.
@@ -212,6 +201,80 @@ TEST(AccountActionReplies, ADataObjectIsRegisteredOnlyOnce)
     }
 }
 
+// A download reading a reply it cannot use: the reply is refused, and what serverResult holds afterwards.
+enum class LeftResult
+{
+    None,
+    TheRefusedOne,
+    TheEarlierOne,
+};
+
+struct UnusableReplyCase
+{
+    const char* name;
+    std::string reply;
+    std::string error; // in the refusal
+    LeftResult left;
+};
+
+void PrintTo(const UnusableReplyCase& unusable, std::ostream* out)
+{
+    *out << unusable.name;
+}
+
+class UnusableDownloadReplyTest : public ::testing::TestWithParam<UnusableReplyCase>
+{
+};
+
+TEST_P(UnusableDownloadReplyTest, IsRefusedBeforeAnyDataObjectLoads)
+{
+    tests::CapturedLog log;
+    PlayerDataObjects objects;
+    TestDownload download;
+    objects.RegisterWith(download);
+    download.OnResponse(R"({"id":1,"playerData":{"playerName":"Earlier"}})");
+    const std::shared_ptr<zentu::GetDataServerResult<TestPlayerData>> earlier = download.serverResult;
+    objects.loads.clear();
+
+    try
+    {
+        download.OnResponse(GetParam().reply);
+        FAIL() << "the reply was accepted";
+    }
+    catch (const zentu::ServerReplyError& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(GetParam().error), std::string::npos) << error.what();
+    }
+
+    EXPECT_TRUE(objects.loads.empty());
+    switch (GetParam().left)
+    {
+    case LeftResult::None:
+        EXPECT_EQ(download.serverResult, nullptr);
+        break;
+    case LeftResult::TheRefusedOne:
+        ASSERT_NE(download.serverResult, nullptr);
+        EXPECT_NE(download.serverResult, earlier);
+        break;
+    case LeftResult::TheEarlierOne:
+        EXPECT_EQ(download.serverResult, earlier);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UnusableDownloadReplyTest,
+    ::testing::Values(UnusableReplyCase{"Empty", "", "is empty", LeftResult::None},
+                      UnusableReplyCase{"NotJson", "{\"id\":1,", "not valid JSON", LeftResult::TheEarlierOne},
+                      UnusableReplyCase{"RefusedByTheServer", R"({"id":2,"error":"unknown_token"})", "unknown_token",
+                                        LeftResult::TheRefusedOne},
+                      UnusableReplyCase{"PlayerDataOfTheWrongKind",
+                                        R"({"id":1,"playerData":{"wallet":{"soft":"plenty"}},"sheets":[]})",
+                                        "does not have the expected form", LeftResult::TheEarlierOne},
+                      UnusableReplyCase{"WithoutPlayerData", R"({"id":1,"sheets":[]})", "has no \"playerData\"",
+                                        LeftResult::TheRefusedOne}),
+    [](const ::testing::TestParamInfo<UnusableReplyCase>& testCase) { return std::string(testCase.param.name); });
+
 // The downloaded sheet for TestTable and the rows it gives.
 [[nodiscard]] engine::SheetRows DownloadedSheet()
 {
@@ -329,6 +392,10 @@ TEST_F(PlayerDataDownloadTest, FillsEveryDataObjectWithItsVeryPartOfTheReplyInRe
     EXPECT_EQ(m_Objects.energy.Raw(), playerData->energy);
     EXPECT_EQ(m_Objects.wallet.Raw()->soft, 1500);
     EXPECT_EQ(m_Objects.energy.Raw()->next, 1735689900);
+    ASSERT_EQ(m_Game->Http().Requests().size(), 1u);
+    EXPECT_EQ(FieldsOf(m_Game->Http().Requests()[0].fields),
+              (Fields{{"clientVersion", "0.1.0"}, {"variant", "blue"}, {"timestamp", "1700000000"}}))
+        << "the download posts only the common fields";
 
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
     ASSERT_EQ(m_Published.size(), 1u);
@@ -350,7 +417,7 @@ TEST_F(PlayerDataDownloadTest, AppliesTheSheetsRewritesTheHeaderAndCachesBothFor
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(tests::FieldValue(*next, "variant"), "green");
     EXPECT_EQ(tests::FieldValue(*next, "timestamp"), "1767225600");
-    EXPECT_EQ(CacheFiles(m_Content).size(), 2u) << "the header and the one sheet";
+    EXPECT_EQ(m_Content.CacheFiles().size(), 2u) << "the header and the one sheet";
     EXPECT_TRUE(std::filesystem::exists(Index().GetConfigurationCryptoPath("TestTable")));
     EXPECT_TRUE(std::filesystem::exists(Index().GetConfigurationCryptoPath("ConfigurationsData")));
 
@@ -408,7 +475,7 @@ TEST_F(PlayerDataDownloadTest, AReplyWithoutPlayerDataIsRefusedWholeAndTheRetrie
     EXPECT_EQ(m_Objects.whole.Raw(), wholeBefore);
     EXPECT_EQ(Table()->rows, tests::ShippedTestRows()) << "the sheets of a refused reply were applied";
     ExpectHeader("1.0.0", "blue", 1700000000);
-    EXPECT_TRUE(CacheFiles(m_Content).empty()) << "a refused reply was cached";
+    EXPECT_TRUE(m_Content.CacheFiles().empty()) << "a refused reply was cached";
     EXPECT_TRUE(m_Hub.empty());
     EXPECT_NE(m_Game->World().Events().downloadErrors[0].error().find("playerData"), std::string::npos)
         << m_Game->World().Events().downloadErrors[0].error();
@@ -424,6 +491,83 @@ TEST_F(PlayerDataDownloadTest, AReplyWithoutPlayerDataIsRefusedWholeAndTheRetrie
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
 }
 
+TEST_F(PlayerDataDownloadTest, AFailingSelectorRefusesTheReplyAndTheRetryLoadsEveryObjectFromTheNextReply)
+{
+    StartGame();
+    auto download = std::make_shared<TestDownload>(Module());
+    download->AddData(m_Objects.whole,
+                      [](const std::shared_ptr<TestPlayerData>& data) { return zentu::RecordRef(data); });
+    download->AddData(m_Objects.wallet,
+                      [](const std::shared_ptr<TestPlayerData>& data) { return zentu::RecordRef(data->wallet); });
+    download->AddData(m_Objects.level, [](const std::shared_ptr<TestPlayerData>& data) {
+        if (data->playerName == "Broken")
+            throw std::runtime_error("the level part of a broken record");
+        return zentu::RecordRef(data->player);
+    });
+    download->AddData(m_Objects.energy,
+                      [](const std::shared_ptr<TestPlayerData>& data) { return zentu::RecordRef(data->energy); });
+    OrderedJson broken = FullReply();
+    broken["playerData"]["playerName"] = "Broken";
+    broken["playerData"]["wallet"]["soft"] = 1;
+
+    const auto task = m_Game->World().Load(download);
+    m_Game->Http().QueueReply(200, broken.dump());
+    ASSERT_TRUE(m_Game->World().StepUntilErrors(1, 20));
+
+    EXPECT_EQ(m_Objects.loads, (std::vector<std::string>{"WholeRecordData", "WalletData"}))
+        << "the objects after the failing one were loaded";
+    EXPECT_EQ(m_Objects.wallet.Raw()->soft, 1);
+    EXPECT_EQ(Table()->rows, tests::ShippedTestRows()) << "the sheets of a refused reply were applied";
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
+    EXPECT_TRUE(m_Hub.empty());
+    EXPECT_NE(m_Game->World().Events().downloadErrors[0].error().find("the level part of a broken record"),
+              std::string::npos)
+        << m_Game->World().Events().downloadErrors[0].error();
+
+    m_Objects.loads.clear();
+    m_Game->Http().QueueReply(200, FullReply().dump());
+    m_Game->World().Events().downloadErrors[0].Retry();
+    ASSERT_TRUE(m_Game->World().StepUntil([&] { return task.IsCompleted(); }, 20));
+
+    EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
+    const std::shared_ptr<TestPlayerData>& playerData = download->serverResult->playerData;
+    EXPECT_EQ(m_Objects.whole.Raw(), playerData);
+    EXPECT_EQ(m_Objects.wallet.Raw(), playerData->wallet) << "the wallet kept the refused reply's record";
+    EXPECT_EQ(m_Objects.wallet.Raw()->soft, 1500);
+    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
+}
+
+TEST_F(PlayerDataDownloadTest, ACacheThatCannotBeWrittenIsLoggedAndTheDownloadedConfigurationStays)
+{
+    // A file where the cache folder belongs: no cache file can be written.
+    std::ofstream(m_Content.DataFolder().Root() / "Configurations") << "in the way";
+    StartGame();
+    ASSERT_TRUE(Download(MakeDownload(), FullReply()));
+
+    EXPECT_TRUE(m_Log.ContainsError("Configuration data were not encrypted serialized"));
+    EXPECT_FALSE(m_Log.ContainsError("Player Manager - Error in configurations update!"));
+    EXPECT_EQ(Table()->rows, DownloadedRows());
+    ExpectHeader("2.4.0", "green", 1767225600);
+    EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
+    EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
+    EXPECT_TRUE(m_Game->World().Events().downloadErrors.empty());
+}
+
+TEST_F(PlayerDataDownloadTest, AnEmptyListOfSheetsLeavesTheTablesAndStillRewritesAndCachesTheHeader)
+{
+    StartGame();
+    OrderedJson reply = FullReply();
+    reply["sheets"] = OrderedJson::array();
+    ASSERT_TRUE(Download(MakeDownload(), reply));
+
+    EXPECT_EQ(Table()->rows, tests::ShippedTestRows());
+    ExpectHeader("2.4.0", "green", 1767225600);
+    EXPECT_EQ(m_Content.CacheFiles().size(), 1u) << "the header alone";
+    EXPECT_TRUE(std::filesystem::exists(Index().GetConfigurationCryptoPath("ConfigurationsData")));
+    EXPECT_FALSE(m_Log.HasProblems());
+}
+
 TEST_F(PlayerDataDownloadTest, WithoutTheConfigurationsModuleOnlyThePlayerDataIsApplied)
 {
     StartGame();
@@ -432,7 +576,7 @@ TEST_F(PlayerDataDownloadTest, WithoutTheConfigurationsModuleOnlyThePlayerDataIs
     EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
     EXPECT_EQ(Table()->rows, tests::ShippedTestRows());
     ExpectHeader("1.0.0", "blue", 1700000000);
-    EXPECT_TRUE(CacheFiles(m_Content).empty());
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
     EXPECT_FALSE(m_Log.HasProblems());
 }
@@ -445,7 +589,7 @@ TEST_F(PlayerDataDownloadTest, WithoutAConfigurationIndexTheDataIsLoadedAndNothi
 
     EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
     EXPECT_TRUE(Logged(m_Log, engine::LogLevel::Error, "Player Manager - ConfigurationsData not found!"));
-    EXPECT_TRUE(CacheFiles(m_Content).empty());
+    EXPECT_TRUE(m_Content.CacheFiles().empty());
     for (const std::string& line : m_Log.Messages(engine::LogLevel::Log))
         EXPECT_EQ(line.rfind("#PLENK# Get Data Result", 0), std::string::npos) << line;
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
@@ -458,6 +602,7 @@ struct UnusableConfigurationCase
     const char* name;
     std::function<void(OrderedJson&)> spoil;
     std::string failure; // in the logged exception
+    std::string member = {}; // named in the log when it could not be read
 };
 
 void PrintTo(const UnusableConfigurationCase& unusable, std::ostream* out)
@@ -495,6 +640,10 @@ TEST_P(UnusableConfigurationTest, IsLoggedAndTheCacheIsAppliedAgainWhileTheReply
     const std::string& logged = errors.back();
     EXPECT_EQ(logged.rfind("Player Manager - Error in configurations update!\n\n Exception:\n", 0), 0u) << logged;
     EXPECT_NE(logged.find(GetParam().failure), std::string::npos) << logged;
+    if (!GetParam().member.empty())
+    {
+        EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, GetParam().member)) << "the unreadable member is not named";
+    }
     EXPECT_EQ(Table()->rows, DownloadedRows()) << "the cached sheet was not applied again";
     ExpectHeader("2.4.0", "green", 1767225600);
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
@@ -509,7 +658,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "\"configuration\""},
         UnusableConfigurationCase{"WithASheetWithoutRowZero",
                                   [](OrderedJson& reply) { reply["sheets"].push_back(SheetJson("OtherTable", {})); },
-                                  "row 0"}),
+                                  "row 0"},
+        // The same sheets would come back at every retry: refusing the reply would keep the player out for good.
+        UnusableConfigurationCase{"WithACellThatIsNotText",
+                                  [](OrderedJson& reply) { reply["sheets"][0]["data"][2][1] = 44; },
+                                  "could not be read", "sheets[0].data[2][1]"},
+        UnusableConfigurationCase{"WithANullCell",
+                                  [](OrderedJson& reply) { reply["sheets"][0]["data"][3][0] = nullptr; },
+                                  "could not be read", "sheets[0].data[3][0]"},
+        UnusableConfigurationCase{"WithAHeaderValueOfTheWrongKind",
+                                  [](OrderedJson& reply) { reply["configuration"]["timestamp"] = "soon"; },
+                                  "could not be read", "configuration.timestamp"}),
     [](const ::testing::TestParamInfo<UnusableConfigurationCase>& testCase) {
         return std::string(testCase.param.name);
     });
