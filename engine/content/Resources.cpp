@@ -74,6 +74,32 @@ constexpr std::size_t MaxQuotedLength = 120;
     return rootEnd == root.end() && fileRest != file.end();
 }
 
+// Runs a loader (load makes the asset) so that whatever it throws, or a null without a reason, fails the load with
+// one error line: failureText names the path and type, loaderName the loader ("the Hero loader").
+template <typename TLoad>
+[[nodiscard]] std::shared_ptr<Asset> RunLoader(const TLoad& load, const AssetLoadContext& context,
+                                               std::string_view failureText, std::string_view loaderName,
+                                               std::string_view madeNothing)
+{
+    try
+    {
+        std::shared_ptr<Asset> asset = load();
+        if (!asset && !context.failureReported)
+            context.ReportFailure(madeNothing);
+        return asset;
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_ERROR(failureText, ": ", loaderName, " failed on '", context.file.string(), "': ", exception.what());
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR(failureText, ": ", loaderName, " failed on '", context.file.string(),
+                         "' with something that is not an exception");
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct Resources::State
@@ -327,31 +353,15 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
     // A copy: a loader may register types while it runs.
     const JsonAssetLoader load = loader->second;
     const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
-    try
-    {
-        std::shared_ptr<Asset> asset = load(document, context);
-        if (!asset && !context.failureReported)
-            context.ReportFailure(Concat("the ", assetType, " loader made nothing of it"));
-        return asset;
-    }
-    catch (const std::exception& exception)
-    {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the ", assetType, " loader failed on '", fileText,
-                         "': ", exception.what());
-    }
-    catch (...)
-    {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the ", assetType, " loader failed on '", fileText,
-                         "' with something that is not an exception");
-    }
-    return nullptr;
+    const std::string loaderName = Concat("the ", assetType, " loader");
+    return RunLoader([&] { return load(document, context); }, context, FailureText(entry.name, expectedType),
+                     loaderName, Concat(loaderName, " made nothing of it"));
 }
 
 std::shared_ptr<Asset> Resources::ReadSheetAsset(const ContentEntry& entry, std::string_view text,
                                                  const SheetAssetLoader& loader, std::string_view expectedType)
 {
-    const std::string fileText = entry.file.string();
-    SheetReadResult sheet = ParseCsvSheet(text, fileText);
+    const SheetReadResult sheet = ParseCsvSheet(text, entry.file.string());
     if (!sheet.rows)
     {
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": ", sheet.error);
@@ -360,24 +370,8 @@ std::shared_ptr<Asset> Resources::ReadSheetAsset(const ContentEntry& entry, std:
     // A copy: a loader may register types while it runs.
     const SheetAssetLoader load = loader;
     const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
-    try
-    {
-        std::shared_ptr<Asset> asset = load(*sheet.rows, context);
-        if (!asset && !context.failureReported)
-            context.ReportFailure("its sheet loader made nothing of it");
-        return asset;
-    }
-    catch (const std::exception& exception)
-    {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the sheet loader failed on '", fileText,
-                         "': ", exception.what());
-    }
-    catch (...)
-    {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": the sheet loader failed on '", fileText,
-                         "' with something that is not an exception");
-    }
-    return nullptr;
+    return RunLoader([&] { return load(*sheet.rows, context); }, context, FailureText(entry.name, expectedType),
+                     "the sheet loader", "its sheet loader made nothing of it");
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path)
