@@ -30,11 +30,6 @@ constexpr std::string_view FileNameIvMember = "fileNameIv";
     return std::move(decoded.bytes);
 }
 
-[[nodiscard]] bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 } // namespace
 
 ConfigurationCache::ConfigurationCache(const engine::DataFolder& dataFolder, engine::ICredentialStore& credentials)
@@ -199,7 +194,7 @@ void ConfigurationCache::DeleteEveryFile() const
     std::size_t deleted = 0;
     for (const std::string& file : m_DataFolder->ListFiles(Folder))
     {
-        if (EndsWith(file, Extension) && m_DataFolder->DeleteFile(file))
+        if (file.ends_with(Extension) && m_DataFolder->DeleteFile(file))
             ++deleted;
     }
     if (deleted > 0)

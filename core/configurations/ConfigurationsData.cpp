@@ -21,7 +21,6 @@ namespace
 
 // The header's entry in the cache: the index asset's name.
 constexpr std::string_view HeaderEntry = "ConfigurationsData";
-constexpr std::string_view TablesFolder = "Configurations/";
 
 [[nodiscard]] ConfigurationsData::ConfigurationsDataContainer
 ReadHeader(std::string_view text, ConfigurationsData::ConfigurationsDataContainer header)
@@ -62,10 +61,10 @@ void ConfigurationsData::DeclareFields(engine::FieldTable<ConfigurationsData>& f
     fields.Add("configurationList", &ConfigurationsData::configurationList);
 }
 
-void ConfigurationsData::Attach(ConfigurationCache& cache, engine::Resources& resources)
+void ConfigurationsData::Attach(ConfigurationCache& cache, ConfigurationsModule& module)
 {
     m_Cache = &cache;
-    m_Resources = &resources;
+    m_Module = &module;
 }
 
 void ConfigurationsData::Detach(const ConfigurationCache& cache)
@@ -73,7 +72,7 @@ void ConfigurationsData::Detach(const ConfigurationCache& cache)
     if (m_Cache != &cache)
         return;
     m_Cache = nullptr;
-    m_Resources = nullptr;
+    m_Module = nullptr;
 }
 
 void ConfigurationsData::Load(ConfigurationsModule& module)
@@ -159,7 +158,7 @@ void ConfigurationsData::SaveConfiguration(const DatabaseSheet& sheet)
         return;
     // The id comes from the server: only one that names a table of the content gets a file, so the cache holds
     // nothing the next start could not put to use.
-    if (!NamesConfigurationTable(sheet.sheetId))
+    if (!m_Module->FindTable(sheet.sheetId))
     {
         ENGINE_LOG_WARNING("Configuration sheet ", engine::Resources::Quote(sheet.sheetId),
                            " names no configuration table; it is not cached");
@@ -186,10 +185,7 @@ std::shared_ptr<engine::Asset> ConfigurationsData::LoadResource(std::string_view
 {
     if (!IsAttached("LoadResource"))
         return nullptr;
-    const std::string path = engine::Concat(TablesFolder, id);
-    if (m_Resources->FindEntry(path) == nullptr)
-        return nullptr;
-    return m_Resources->LoadAny(path);
+    return m_Module->FindAsset(id);
 }
 
 void ConfigurationsData::DeleteConfigurationData()
@@ -228,27 +224,15 @@ void ConfigurationsData::Save(std::string_view name, std::string_view json)
 
 std::string ConfigurationsData::Load(std::string_view name) const
 {
-    if (m_Cache == nullptr)
-        throw std::logic_error("the configuration cache is not attached");
     return m_Cache->Read(name);
 }
 
 bool ConfigurationsData::IsAttached(std::string_view operation) const
 {
-    if (m_Cache != nullptr && m_Resources != nullptr)
+    if (m_Cache != nullptr && m_Module != nullptr)
         return true;
     ENGINE_LOG_ERROR("ConfigurationsData: no configuration cache is attached; ", operation, " does nothing");
     return false;
-}
-
-bool ConfigurationsData::NamesConfigurationTable(std::string_view id) const
-{
-    if (!engine::Resources::IsValidSegment(id))
-        return false;
-    const std::string path = engine::Concat(TablesFolder, id);
-    if (m_Resources->FindEntry(path) == nullptr)
-        return false;
-    return std::dynamic_pointer_cast<ConfigurationBase<>>(m_Resources->LoadAny(path)) != nullptr;
 }
 
 } // namespace zentu

@@ -11,11 +11,6 @@
 #include <string_view>
 #include <vector>
 
-namespace engine
-{
-class Resources;
-} // namespace engine
-
 namespace zentu
 {
 
@@ -25,7 +20,7 @@ class ConfigurationsModule;
 // The configuration index, shipped as "Configurations/ConfigurationsData": the header of the configuration the
 // client holds (authored, then replaced by the cached header at start-up and by the server's on download), the
 // tables whose cached sheets are applied at start-up, and every read and write of the cache. The configurations
-// module attaches the cache and the resources at its Init; until then every cache operation logs that it has none.
+// module attaches the cache and itself at its Init; until then every cache operation logs that it has none.
 // Main thread only.
 class ConfigurationsData final : public engine::Asset
 {
@@ -50,8 +45,9 @@ public:
 
     static void DeclareFields(engine::FieldTable<ConfigurationsData>& fields);
 
-    // Both outlive the index (the module's).
-    void Attach(ConfigurationCache& cache, engine::Resources& resources);
+    // The module, owner of the cache, detaches before it goes. Tables are asked of the module, so that an id gives
+    // the table the module hands out.
+    void Attach(ConfigurationCache& cache, ConfigurationsModule& module);
     // Forgets the cache when it is that one: the index is a shared asset and may outlive the module whose cache it
     // uses (a second world over the same resources).
     void Detach(const ConfigurationCache& cache);
@@ -74,7 +70,8 @@ public:
 
     // The file path of the entry of that name; empty when the cache is off or not attached.
     [[nodiscard]] std::string GetConfigurationCryptoPath(std::string_view name) const;
-    // The resource "Configurations/" + id, of any type; none when there is no such asset.
+    // The resource "Configurations/" + id, of any type (ConfigurationsModule::FindAsset); none when there is no such
+    // asset.
     [[nodiscard]] std::shared_ptr<engine::Asset> Get(std::string_view id) const;
     [[nodiscard]] std::shared_ptr<engine::Asset> LoadResource(std::string_view id) const;
 
@@ -89,11 +86,9 @@ private:
     [[nodiscard]] std::string Load(std::string_view name) const;
     // False, with an error naming the operation, until the module has attached the cache.
     [[nodiscard]] bool IsAttached(std::string_view operation) const;
-    // Whether the id (from a server sheet) names a configuration table of the content.
-    [[nodiscard]] bool NamesConfigurationTable(std::string_view id) const;
 
     ConfigurationCache* m_Cache = nullptr;
-    engine::Resources* m_Resources = nullptr;
+    ConfigurationsModule* m_Module = nullptr;
 };
 
 } // namespace zentu

@@ -1,5 +1,6 @@
 #include "core/configurations/ConfigurationsModule.h"
 
+#include "core/configurations/ConfigurationCache.h"
 #include "core/configurations/ConfigurationsData.h"
 #include "core/server/ServerModule.h"
 
@@ -67,7 +68,7 @@ void ConfigurationsModule::Init(ModuleManager& moduleManager)
         ENGINE_LOG_ERROR("Configurations Module - ConfigurationsData not found!");
         return;
     }
-    m_ConfigurationsData->Attach(*m_Cache, *m_Resources);
+    m_ConfigurationsData->Attach(*m_Cache, *this);
     m_ConfigurationsData->Load(*this);
 }
 
@@ -80,8 +81,7 @@ void ConfigurationsModule::UpdateConfiguration(std::string_view configuration, c
     }
     // The id comes from a server reply or a cache file: resources check its shape before anything is read, and it
     // is quoted with its unprintable bytes escaped, so that it cannot forge log lines.
-    const std::shared_ptr<ConfigurationBase<>> table =
-        std::dynamic_pointer_cast<ConfigurationBase<>>(LoadTableAsset(configuration, false));
+    const std::shared_ptr<ConfigurationBase<>> table = FindTable(configuration);
     if (!table)
     {
         ENGINE_LOG_WARNING("Configurations Module - Update failed, configuration ",
@@ -111,7 +111,12 @@ void ConfigurationsModule::UpdateConfiguration(std::string_view configuration, c
 
 std::shared_ptr<ConfigurationBase<>> ConfigurationsModule::FindTable(std::string_view configId)
 {
-    return std::dynamic_pointer_cast<ConfigurationBase<>>(LoadTableAsset(configId, false));
+    return std::dynamic_pointer_cast<ConfigurationBase<>>(FindAsset(configId));
+}
+
+std::shared_ptr<engine::Asset> ConfigurationsModule::FindAsset(std::string_view configId)
+{
+    return LoadTableAsset(configId, false);
 }
 
 std::optional<std::pair<std::string, std::string>> ConfigurationsModule::GetConfigurationVariant() const

@@ -2,7 +2,6 @@
 
 #include "core/BaseModule.h"
 #include "core/configurations/ConfigurationBase.h"
-#include "core/configurations/ConfigurationCache.h"
 
 #include "engine/base/Log.h"
 #include "engine/content/Resources.h"
@@ -25,6 +24,7 @@ class Injector;
 namespace zentu
 {
 
+class ConfigurationCache;
 class ConfigurationsData;
 class ServerModule;
 
@@ -63,6 +63,9 @@ public:
     // The configuration table of that id, kept from now on; none (quietly) when the id names none. An id is one
     // name of letters, digits, '_' and '-': anything else names no table.
     [[nodiscard]] std::shared_ptr<ConfigurationBase<>> FindTable(std::string_view configId);
+    // The asset "Configurations/" + configId of any type, a table being the one FindTable gives; none (quietly) when
+    // there is none.
+    [[nodiscard]] std::shared_ptr<engine::Asset> FindAsset(std::string_view configId);
 
     // The common fields: ("variant", the index's variant) and ("timestamp", its timestamp in decimal); none before
     // Init and without an index.

@@ -161,7 +161,7 @@ public:
             dataObject->Load(provider);
         }
 
-        if (result.id == DatabaseResult::Success && m_ConfigurationsModule != nullptr && !UpdateConfigurations(result))
+        if (m_ConfigurationsModule != nullptr && !UpdateConfigurations(result))
             return;
 
         // The record holds no login, but it is reply text bound for the log all the same.

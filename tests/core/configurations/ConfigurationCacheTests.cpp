@@ -31,6 +31,8 @@
 namespace
 {
 
+using tests::ReplacementRows;
+using tests::ReplacementSheet;
 using zentu::ConfigurationCache;
 
 constexpr std::string_view HeaderEntry = "ConfigurationsData";
@@ -123,20 +125,6 @@ struct StoredKeys
     sheet.sheetId = std::move(id);
     sheet.data = std::move(data);
     return sheet;
-}
-
-[[nodiscard]] engine::SheetRows CachedTestSheet()
-{
-    return {
-        {"name", "count", "big", "ratio", "flag"},
-        {"string", "int", "long", "float", "bool"},
-        {"cached", "7", "70000000000", "3.5", "true"},
-    };
-}
-
-[[nodiscard]] std::vector<tests::TestRow> CachedTestRows()
-{
-    return {{"cached", 7, 70000000000, 3.5f, true}};
 }
 
 // A content tree with its data folder, and a cache of the tests' own over that folder and credential store, as the
@@ -234,7 +222,7 @@ TEST_F(ConfigurationCacheTest, EmptyNamesAndNamesWithAZeroByteGetNoFile)
 TEST_F(ConfigurationCacheTest, EveryWriteTakesAFreshVectorWithoutZeroBytes)
 {
     constexpr int writes = 100;
-    const std::string json = engine::WriteSheetJson(CachedTestSheet());
+    const std::string json = engine::WriteSheetJson(ReplacementSheet());
     std::set<std::string> vectors;
     std::set<std::string> files;
     for (int i = 0; i < writes; ++i)
@@ -279,16 +267,16 @@ TEST_F(ConfigurationCacheTest, StartWithTheServerDownAppliesTheCacheOfTheListedT
 {
     m_Content.WriteIndex(tests::TestIndex{"1.0.0", "blue", 1700000000, {"Missing", "TestTable", "Notes"}});
     m_Cache.Write(HeaderEntry, R"({"version":"1.4.0","variant":"cached","timestamp":1750000000})");
-    m_Cache.Write("TestTable", engine::WriteSheetJson(CachedTestSheet()));
-    m_Cache.Write("OtherTable", engine::WriteSheetJson(CachedTestSheet()));
+    m_Cache.Write("TestTable", engine::WriteSheetJson(ReplacementSheet()));
+    m_Cache.Write("OtherTable", engine::WriteSheetJson(ReplacementSheet()));
 
     tests::ConfigurationGame game(m_Content);
     game.Start();
 
     const auto table = game.Module().GetConfig<tests::TestTable>("TestTable");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rows, CachedTestRows());
-    EXPECT_NE(table->FindRow("cached"), nullptr) << "the table's lookup was not rebuilt";
+    EXPECT_EQ(table->rows, ReplacementRows());
+    EXPECT_NE(table->FindRow("omega"), nullptr) << "the table's lookup was not rebuilt";
     const auto other = game.Module().GetConfig<tests::TestTable>("OtherTable");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->rows, tests::ShippedOtherRows()) << "a table missing from the list took its cached sheet";
@@ -369,19 +357,20 @@ TEST_F(ConfigurationCacheTest, OnlySheetsNamingAConfigurationTableAreWritten)
 {
     tests::ConfigurationGame game(m_Content);
     game.Start();
-    const engine::SheetRows rows = CachedTestSheet();
+    const engine::SheetRows rows = ReplacementSheet();
 
-    game.Module().GetConfigurationsData()->Save(
-        {Sheet("NoSuchTable", rows), Sheet("../../x", rows), Sheet("Notes", rows), Sheet("TestTable", rows),
-         Sheet("Configurations/TestTable", rows), Sheet("", rows), Sheet(std::string(HeaderEntry), rows)});
+    game.Module().GetConfigurationsData()->Save({Sheet("NoSuchTable", rows), Sheet("../../x", rows),
+                                                 Sheet("Notes", rows), Sheet("TestTable", rows),
+                                                 Sheet("Configurations/TestTable", rows), Sheet("Sub/TestTable", rows),
+                                                 Sheet("", rows), Sheet(std::string(HeaderEntry), rows)});
 
     std::vector<std::string> expected = {EntryOf(HeaderEntry), EntryOf("TestTable")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(m_Content.CacheFiles(), expected);
     EXPECT_EQ(TextInFile(Keys(), FileOf(HeaderEntry)), R"({"version":"1.0.0","variant":"blue","timestamp":1700000000})")
         << "a sheet took the header's file";
-    for (const char* refused :
-         {"'NoSuchTable'", "'../../x'", "'Notes'", "'Configurations/TestTable'", "''", "'ConfigurationsData'"})
+    for (const char* refused : {"'NoSuchTable'", "'../../x'", "'Notes'", "'Configurations/TestTable'",
+                                "'Sub/TestTable'", "''", "'ConfigurationsData'"})
     {
         SCOPED_TRACE(refused);
         EXPECT_TRUE(m_Log.ContainsWarning(std::string(refused) + " names no configuration table"));
@@ -418,7 +407,7 @@ public:
 [[nodiscard]] std::string ValidJsonOf(std::string_view entry)
 {
     return entry == HeaderEntry ? R"({"version":"9.9.9","variant":"damaged","timestamp":1999999999})"
-                                : engine::WriteSheetJson(CachedTestSheet());
+                                : engine::WriteSheetJson(ReplacementSheet());
 }
 
 TEST_P(ConfigurationCacheDamageTest, DamagedFileIsReportedAtEveryStartAndTheShippedValuesStay)
@@ -558,7 +547,7 @@ TEST(ConfigurationCacheKeys, LostKeysDeleteTheCacheFilesAndNewKeysAreMade)
         {
             ConfigurationCache before(content.DataFolder(), content.Credentials());
             before.Write(HeaderEntry, R"({"version":"1.4.0","variant":"cached","timestamp":1750000000})");
-            before.Write("TestTable", engine::WriteSheetJson(CachedTestSheet()));
+            before.Write("TestTable", engine::WriteSheetJson(ReplacementSheet()));
             oldFiles = {before.EntryName(HeaderEntry).value_or(""), before.EntryName("TestTable").value_or("")};
         }
         // Beside the cache's files, things that are not its files, even those named like them.
@@ -616,7 +605,7 @@ TEST_F(ConfigurationCacheTest, IndexKeptAfterItsGameEndedLeavesTheCacheAlone)
     }
     m_Log.Clear();
 
-    data->Save({Sheet("TestTable", CachedTestSheet())});
+    data->Save({Sheet("TestTable", ReplacementSheet())});
     EXPECT_EQ(data->GetConfigurationCryptoPath("TestTable"), "");
 
     EXPECT_TRUE(m_Log.ContainsError("no configuration cache is attached; Save does nothing"));
@@ -634,9 +623,9 @@ TEST_F(ConfigurationCacheTest, GameOverTheSameContentKeepsItsCacheWhenAnEarlierG
     first.reset();
 
     data->variant = "second";
-    data->Save({Sheet("TestTable", CachedTestSheet())});
+    data->Save({Sheet("TestTable", ReplacementSheet())});
 
-    EXPECT_EQ(TextInFile(Keys(), FileOf("TestTable")), engine::WriteSheetJson(CachedTestSheet()));
+    EXPECT_EQ(TextInFile(Keys(), FileOf("TestTable")), engine::WriteSheetJson(ReplacementSheet()));
     EXPECT_EQ(TextInFile(Keys(), FileOf(HeaderEntry)),
               R"({"version":"1.0.0","variant":"second","timestamp":1700000000})");
     EXPECT_FALSE(m_Log.HasProblems());
@@ -650,7 +639,7 @@ TEST_F(ConfigurationCacheTest, KeysThatCannotBeStoredTurnTheCacheOffForTheRun)
     const std::shared_ptr<zentu::ConfigurationsData> data = game.Module().GetConfigurationsData();
     ASSERT_NE(data, nullptr);
 
-    data->Save({Sheet("TestTable", CachedTestSheet())});
+    data->Save({Sheet("TestTable", ReplacementSheet())});
     data->SaveData();
 
     EXPECT_EQ(CountMessages(m_Log, engine::LogLevel::Error, "the cache is off for this run"), 1u);
@@ -704,7 +693,7 @@ TEST_F(ConfigurationCacheTest, FailedWriteIsLoggedAndLeavesNoTemporary)
     const std::string blocked = EntryOf("OtherTable");
     std::filesystem::create_directories(m_Content.DataFolder().Root() / blocked);
 
-    game.Module().GetConfigurationsData()->SaveConfiguration(Sheet("OtherTable", CachedTestSheet()));
+    game.Module().GetConfigurationsData()->SaveConfiguration(Sheet("OtherTable", ReplacementSheet()));
 
     EXPECT_TRUE(m_Log.ContainsError("Configuration data were not encrypted serialized: "));
     for (const std::string& name : m_Content.DataFiles())
@@ -745,7 +734,7 @@ TEST_F(ConfigurationCacheTest, FailedWriteKeepsTheOldFileWhole)
     tests::ConfigurationGame game(m_Content);
     game.Start();
     const std::shared_ptr<zentu::ConfigurationsData> data = game.Module().GetConfigurationsData();
-    data->SaveConfiguration(Sheet("TestTable", CachedTestSheet()));
+    data->SaveConfiguration(Sheet("TestTable", ReplacementSheet()));
     const std::string old = FileOf("TestTable");
     {
         const FileSizeLimit limit(20);
@@ -755,7 +744,7 @@ TEST_F(ConfigurationCacheTest, FailedWriteKeepsTheOldFileWhole)
 
     EXPECT_TRUE(m_Log.ContainsError("Configuration data were not encrypted serialized: "));
     EXPECT_EQ(FileOf("TestTable"), old);
-    EXPECT_EQ(TextInFile(Keys(), old), engine::WriteSheetJson(CachedTestSheet()));
+    EXPECT_EQ(TextInFile(Keys(), old), engine::WriteSheetJson(ReplacementSheet()));
     EXPECT_EQ(m_Content.DataFiles(), std::vector<std::string>{EntryOf("TestTable")}) << "a temporary was left";
 }
 
@@ -766,7 +755,7 @@ TEST_F(ConfigurationCacheTest, EveryOperationBeforeAttachLogsOneErrorAndDoesNoth
     zentu::ConfigurationsModule& module = game.Module();
     zentu::ConfigurationsData data;
     data.variant = "unattached";
-    const zentu::DatabaseSheet sheet = Sheet("TestTable", CachedTestSheet());
+    const zentu::DatabaseSheet sheet = Sheet("TestTable", ReplacementSheet());
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"Load", [&] { data.Load(module); }},
         {"LoadData", [&] { data.LoadData(); }},
@@ -800,7 +789,7 @@ TEST_F(ConfigurationCacheTest, DeletingEntriesRemovesTheirFilesOnly)
     tests::ConfigurationGame game(m_Content);
     game.Start();
     const std::shared_ptr<zentu::ConfigurationsData> data = game.Module().GetConfigurationsData();
-    data->Save({Sheet("TestTable", CachedTestSheet()), Sheet("OtherTable", CachedTestSheet())});
+    data->Save({Sheet("TestTable", ReplacementSheet()), Sheet("OtherTable", ReplacementSheet())});
 
     data->DeleteConfiguration("TestTable");
     EXPECT_EQ(m_Content.CacheFiles().size(), 2u);

@@ -19,11 +19,10 @@
 namespace
 {
 
+using tests::TestColumns;
 using tests::TestRow;
 using tests::TestTable;
-
-const std::vector<std::string> Columns = {"name", "count", "big", "ratio", "flag"};
-const std::vector<std::string> Types = {"string", "int", "long", "float", "bool"};
+using tests::TestTypes;
 
 // A table as resources would hand it out: the shipped rows read, its index built once.
 std::shared_ptr<TestTable> ShippedTable()
@@ -93,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SheetCase{"ShortRowReadsEmptyWhateverTheRowBeforeHeld",
                   {{"count", "big", "ratio", "flag", "name"},
-                   Types,
+                   TestTypes,
                    {"1", "2", "0.5", "True", "alpha"},
                    {"2", "3", "1.5", "False"}},
                   std::vector<TestRow>{{"alpha", 1, 2, 0.5f, true}, {"", 2, 3, 1.5f, false}}},
@@ -110,15 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"first", "not read", "second", "2", "0", "0", "false"}},
                   std::vector<TestRow>{{"second", 2, 0, 0.0f, false}}},
-        SheetCase{
-            "RowOneIsNeverRead",
-            {Columns, {"x", "not a number", "y", "z", "w", "longer than row 0"}, {"alpha", "1", "2", "0.5", "true"}},
-            std::vector<TestRow>{{"alpha", 1, 2, 0.5f, true}}},
-        SheetCase{"OnlyRowsZeroAndOneEmptyTheTable", {Columns, Types}, std::vector<TestRow>{}},
+        SheetCase{"RowOneIsNeverRead",
+                  {TestColumns,
+                   {"x", "not a number", "y", "z", "w", "longer than row 0"},
+                   {"alpha", "1", "2", "0.5", "true"}},
+                  std::vector<TestRow>{{"alpha", 1, 2, 0.5f, true}}},
+        SheetCase{"OnlyRowsZeroAndOneEmptyTheTable", {TestColumns, TestTypes}, std::vector<TestRow>{}},
         SheetCase{
             "YesAndNoInAnyLetterCase",
-            {Columns,
-             Types,
+            {TestColumns,
+             TestTypes,
              {"a", "0", "0", "0", "true"},
              {"b", "0", "0", "0", "TRUE"},
              {"c", "0", "0", "0", "True"},
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
             std::vector<TestRow>{
                 {"a", 0, 0, 0.0f, true}, {"b", 0, 0, 0.0f, true}, {"c", 0, 0, 0.0f, true}, {"d", 0, 0, 0.0f, false}}},
         SheetCase{"NumbersWithSignsBlanksAndExponents",
-                  {Columns,
-                   Types,
+                  {TestColumns,
+                   TestTypes,
                    {" text stays as it is ", " +7 ", "-9223372036854775808", "1e3", "True"},
                    {"b", "-2147483648", "9223372036854775807", "-0.25", "False"}},
                   std::vector<TestRow>{{" text stays as it is ", 7, INT64_MIN, 1000.0f, true},
@@ -141,23 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   "sheet row 2: it has 3 cells, but row 0 names 2 columns"},
         SheetCase{"OneIsNotYes",
-                  {Columns, Types, {"alpha", "1", "2", "0.5", "1"}},
+                  {TestColumns, TestTypes, {"alpha", "1", "2", "0.5", "1"}},
                   std::nullopt,
                   "sheet row 2: column 'flag': '1' is not True or False"},
         SheetCase{"DecimalCommaIsNoNumber",
-                  {Columns, Types, {"alpha", "1", "2", "1,5", "True"}},
+                  {TestColumns, TestTypes, {"alpha", "1", "2", "1,5", "True"}},
                   std::nullopt,
                   "sheet row 2: column 'ratio': '1,5' is not a number with '.' as its decimal separator"},
         SheetCase{"IntegerOutOfRangeFails",
-                  {Columns, Types, {"alpha", "2147483648", "2", "0.5", "True"}},
+                  {TestColumns, TestTypes, {"alpha", "2147483648", "2", "0.5", "True"}},
                   std::nullopt,
                   "sheet row 2: column 'count': '2147483648' is not a 32-bit integer"},
         SheetCase{"ACellCannotForgeALogLine",
-                  {Columns, Types, {"alpha", "1\n[Error] forged", "2", "0.5", "True"}},
+                  {TestColumns, TestTypes, {"alpha", "1\n[Error] forged", "2", "0.5", "True"}},
                   std::nullopt,
                   "sheet row 2: column 'count': '1\\x0A[Error] forged' is not a 32-bit integer"},
         SheetCase{"BadLaterRowKeepsTheGoodEarlierOnesOut",
-                  {Columns, Types, {"gamma", "5", "6", "0.5", "True"}, {"delta", "many", "6", "0.5", "True"}},
+                  {TestColumns, TestTypes, {"gamma", "5", "6", "0.5", "True"}, {"delta", "many", "6", "0.5", "True"}},
                   std::nullopt,
                   "sheet row 3: column 'count': 'many' is not a 32-bit integer"},
         SheetCase{"SheetWithoutRowZeroFails", {}, std::nullopt, "the sheet has no row 0 naming its columns"}),
@@ -246,10 +246,11 @@ TEST(ConfigurationCultureTest, CellsReadTheDecimalPointWhateverTheDevicesLanguag
     ASSERT_EQ(device.str(), "1.234,5") << "the device writes decimals with a comma in this test";
 
     const std::shared_ptr<TestTable> table = ShippedTable();
-    table->ReplaceRows({Columns, Types, {"alpha", "1", "2", "1.5", "True"}});
+    table->ReplaceRows({TestColumns, TestTypes, {"alpha", "1", "2", "1.5", "True"}});
     ASSERT_EQ(table->rows.size(), 1u);
     EXPECT_EQ(table->rows[0].ratio, 1.5f);
-    EXPECT_THROW(table->ReplaceRows({Columns, Types, {"alpha", "1", "2", "1,5", "True"}}), zentu::ConfigurationError);
+    EXPECT_THROW(table->ReplaceRows({TestColumns, TestTypes, {"alpha", "1", "2", "1,5", "True"}}),
+                 zentu::ConfigurationError);
     EXPECT_EQ(table->rows[0].ratio, 1.5f);
 
     std::ostringstream culture;
@@ -283,8 +284,9 @@ TEST_F(TableAssetTest, ARegisteredCsvLoadsAsItsTableThroughTheSameRowCode)
 
 TEST_F(TableAssetTest, ACsvTheTableRefusesFailsToLoadNamingTheRowAndColumn)
 {
-    m_Content.WriteTable("TestTable",
-                         {Columns, Types, {"alpha", "1", "2", "0.5", "True"}, {"beta", "lots", "2", "0.5", "True"}});
+    m_Content.WriteTable(
+        "TestTable",
+        {TestColumns, TestTypes, {"alpha", "1", "2", "0.5", "True"}, {"beta", "lots", "2", "0.5", "True"}});
     engine::Resources& resources = m_Content.Resources();
 
     EXPECT_EQ(resources.Load<TestTable>("Configurations/TestTable"), nullptr);

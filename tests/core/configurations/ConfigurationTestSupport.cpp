@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
-#include <utility>
 
 namespace tests
 {
@@ -65,8 +64,8 @@ void RowlessConfiguration::DeclareFields(engine::FieldTable<RowlessConfiguration
 engine::SheetRows ShippedTestSheet()
 {
     return {
-        {"name", "count", "big", "ratio", "flag"},
-        {"string", "int", "long", "float", "bool"},
+        TestColumns,
+        TestTypes,
         {"alpha", "1", "10000000000", "0.5", "True"},
         {"beta", "2", "20000000000", "1.25", "False"},
     };
@@ -74,11 +73,7 @@ engine::SheetRows ShippedTestSheet()
 
 engine::SheetRows ShippedOtherSheet()
 {
-    return {
-        {"name", "count", "big", "ratio", "flag"},
-        {"string", "int", "long", "float", "bool"},
-        {"gamma", "3", "30000000000", "2.5", "True"},
-    };
+    return {TestColumns, TestTypes, {"gamma", "3", "30000000000", "2.5", "True"}};
 }
 
 std::vector<TestRow> ShippedTestRows()
@@ -89,6 +84,21 @@ std::vector<TestRow> ShippedTestRows()
 std::vector<TestRow> ShippedOtherRows()
 {
     return {{"gamma", 3, 30000000000, 2.5f, true}};
+}
+
+engine::SheetRows ReplacementSheet()
+{
+    return {
+        TestColumns,
+        TestTypes,
+        {"delta", "4", "40000000000", "0.75", "True"},
+        {"omega", "5", "50000000000", "1.5", "false"},
+    };
+}
+
+std::vector<TestRow> ReplacementRows()
+{
+    return {{"delta", 4, 40000000000, 0.75f, true}, {"omega", 5, 50000000000, 1.5f, false}};
 }
 
 std::string CsvText(const engine::SheetRows& sheet)
@@ -114,20 +124,13 @@ std::string CsvText(const engine::SheetRows& sheet)
     return text;
 }
 
-void RegisterTestConfigurations(engine::Resources& resources)
-{
-    zentu::RegisterConfiguration<TestTable>(resources, "TestTable");
-    zentu::RegisterConfiguration<TestTable>(resources, "OtherTable");
-    zentu::RegisterConfiguration<LevelTable>(resources, "LevelTable");
-    engine::RegisterDataAsset<RowlessConfiguration>(resources);
-}
-
 ConfigurationContent::ConfigurationContent()
 {
     WriteIndex(TestIndex{});
     WriteTable("TestTable", ShippedTestSheet());
     WriteTable("OtherTable", ShippedOtherSheet());
     WriteTable("LevelTable", {{"level", "experience"}, {"int", "long"}, {"1", "0"}, {"2", "100"}});
+    WriteTable("Sub/TestTable", ShippedOtherSheet());
     WriteFile("Configurations/Rowless.json", R"({"assetType": "RowlessConfiguration", "note": "no rows here"})");
     WriteFile("Configurations/Notes.csv", "topic,text\nstring,string\nhello,world\n");
 }
@@ -165,12 +168,20 @@ void ConfigurationContent::WriteTable(std::string_view id, const engine::SheetRo
 engine::Resources& ConfigurationContent::Resources()
 {
     if (!m_Resources)
-    {
-        m_Resources = std::make_unique<engine::Resources>(m_Content.Path());
-        zentu::RegisterCoreAssets(*m_Resources);
-        RegisterTestConfigurations(*m_Resources);
-    }
+        m_Resources = NewResources();
     return *m_Resources;
+}
+
+std::unique_ptr<engine::Resources> ConfigurationContent::NewResources() const
+{
+    auto resources = std::make_unique<engine::Resources>(m_Content.Path());
+    zentu::RegisterCoreAssets(*resources);
+    zentu::RegisterConfiguration<TestTable>(*resources, "TestTable");
+    zentu::RegisterConfiguration<TestTable>(*resources, "OtherTable");
+    zentu::RegisterConfiguration<TestTable>(*resources, "Sub/TestTable");
+    zentu::RegisterConfiguration<LevelTable>(*resources, "LevelTable");
+    engine::RegisterDataAsset<RowlessConfiguration>(*resources);
+    return resources;
 }
 
 ConfigurationServices ConfigurationContent::Services()
@@ -206,9 +217,14 @@ void ConfigurationContent::RequireNoResources() const
         throw std::logic_error("the content index is already built: write the content before asking for resources");
 }
 
-ConfigurationGame::ConfigurationGame(ConfigurationContent& content, std::string clientVersion)
-    : m_World(m_Http, m_Preferences, ServerSettings("http://127.0.0.1:8731", std::move(clientVersion)),
-              content.Services())
+ConfigurationGame::ConfigurationGame(ConfigurationContent& content)
+    : ConfigurationGame(content, content.Resources())
+{
+}
+
+ConfigurationGame::ConfigurationGame(ConfigurationContent& content, engine::Resources& resources)
+    : m_World(m_Http, m_Preferences, ServerSettings("http://127.0.0.1:8731"),
+              ConfigurationServices{resources, content.DataFolder(), content.Credentials()})
 {
 }
 

@@ -101,12 +101,19 @@ struct TestIndex
     std::vector<std::string> configurationList = {"TestTable"};
 };
 
+// Rows 0 and 1 of the tests' sheets for TestRow: its column names and their types.
+inline const std::vector<std::string> TestColumns = {"name", "count", "big", "ratio", "flag"};
+inline const std::vector<std::string> TestTypes = {"string", "int", "long", "float", "bool"};
+
 // The rows TestTable.csv and OtherTable.csv ship with (row 0 names, row 1 types, then the data).
 [[nodiscard]] engine::SheetRows ShippedTestSheet();
 [[nodiscard]] engine::SheetRows ShippedOtherSheet();
 // The same data rows as TestRow values.
 [[nodiscard]] std::vector<TestRow> ShippedTestRows();
 [[nodiscard]] std::vector<TestRow> ShippedOtherRows();
+// A sheet that a TestTable takes in place of its shipped rows ("delta", then "omega"), and the rows it gives.
+[[nodiscard]] engine::SheetRows ReplacementSheet();
+[[nodiscard]] std::vector<TestRow> ReplacementRows();
 
 // The sheet as CSV text, every cell quoted, so that any text survives ParseCsvSheet.
 [[nodiscard]] std::string CsvText(const engine::SheetRows& sheet);
@@ -114,6 +121,7 @@ struct TestIndex
 // A content tree in a temporary folder, written by the test, and the resources over it:
 // - "Configurations/ConfigurationsData.json": the index (TestIndex unless replaced),
 // - "Configurations/TestTable.csv" and "OtherTable.csv" (TestTable), "LevelTable.csv" (LevelTable),
+// - "Configurations/Sub/TestTable.csv" (a TestTable in a sub-folder, which no table id names),
 // - "Configurations/Rowless.json" (RowlessConfiguration), "Configurations/Notes.csv" (a CSV no table claims),
 // and a data folder and a credential store of its own for the cache. Files are written and removed until the
 // resources are first asked for; the index is built then, so a later write throws std::logic_error.
@@ -133,6 +141,8 @@ public:
 
     // Made on first use, with the core assets and the tests' tables registered.
     [[nodiscard]] engine::Resources& Resources();
+    // Other resources over the same content, registered the same way: the content as the next start reads it.
+    [[nodiscard]] std::unique_ptr<engine::Resources> NewResources() const;
     [[nodiscard]] ConfigurationServices Services();
 
     [[nodiscard]] const std::filesystem::path& Root() const { return m_Content.Path(); }
@@ -156,15 +166,14 @@ private:
     std::unique_ptr<engine::Resources> m_Resources;
 };
 
-// Registers the tests' table types and the rowless asset on resources (done by ConfigurationContent).
-void RegisterTestConfigurations(engine::Resources& resources);
-
 // A game over the content whose core scene holds the server module on a scripted transport, the configurations
 // module and the persistence module; Start() runs its first frame, which initialises the modules.
 class ConfigurationGame final
 {
 public:
-    explicit ConfigurationGame(ConfigurationContent& content, std::string clientVersion = "0.1.0");
+    explicit ConfigurationGame(ConfigurationContent& content);
+    // Over other resources of the content (NewResources, a next start's), with its data folder and credentials.
+    ConfigurationGame(ConfigurationContent& content, engine::Resources& resources);
 
     void Start() { m_World.Start(); }
 

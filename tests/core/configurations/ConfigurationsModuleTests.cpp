@@ -28,23 +28,12 @@ namespace
 using engine::LogLevel;
 using tests::FieldNames;
 using tests::FieldValue;
+using tests::ReplacementRows;
+using tests::ReplacementSheet;
+using tests::TestColumns;
 using tests::TestRow;
 using tests::TestTable;
-
-const std::vector<std::string> Columns = {"name", "count", "big", "ratio", "flag"};
-const std::vector<std::string> Types = {"string", "int", "long", "float", "bool"};
-
-// A sheet every table of the tests' type takes.
-engine::SheetRows GoodSheet()
-{
-    return {Columns, Types, {"omega", "9", "90000000000", "0.125", "false"}};
-}
-
-// What a table holds once it took GoodSheet().
-std::vector<TestRow> GoodRows()
-{
-    return {{"omega", 9, 90000000000, 0.125f, false}};
-}
+using tests::TestTypes;
 
 // A started game over the tests' content; a test changes the content before Start.
 class ConfigurationsModuleTest : public ::testing::Test
@@ -116,31 +105,32 @@ const char* const NotFound = "Configurations Module - Update failed, configurati
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedUpdateTest,
     ::testing::Values(
-        RefusedUpdate{"NoIndex", "TestTable", GoodSheet(), LogLevel::Error,
+        RefusedUpdate{"NoIndex", "TestTable", ReplacementSheet(), LogLevel::Error,
                       "Configurations Module - missing ConfigurationsData!", true},
-        RefusedUpdate{"UnknownId", "Missing", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"UnknownId", "Missing", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'Missing' wasn't found."},
-        RefusedUpdate{"IdLeavingTheFolder", "../x", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"IdLeavingTheFolder", "../x", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'../x' wasn't found."},
-        RefusedUpdate{"IdIntoASubFolder", "Sub/TestTable", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"IdIntoASubFolder", "Sub/TestTable", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'Sub/TestTable' wasn't found."},
-        RefusedUpdate{"IdWithControlCharacters", "TestTable\n[Error] forged", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"IdWithControlCharacters", "TestTable\n[Error] forged", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'TestTable\\x0A[Error] forged' wasn't found."},
-        RefusedUpdate{"TheIndexIsNoTable", "ConfigurationsData", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"TheIndexIsNoTable", "ConfigurationsData", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'ConfigurationsData' wasn't found."},
-        RefusedUpdate{"ACsvNoTableClaims", "Notes", GoodSheet(), LogLevel::Warning,
+        RefusedUpdate{"ACsvNoTableClaims", "Notes", ReplacementSheet(), LogLevel::Warning,
                       std::string(NotFound) + "'Notes' wasn't found."},
-        RefusedUpdate{"ARowlessConfiguration", "Rowless", GoodSheet(), LogLevel::Error,
+        RefusedUpdate{"ARowlessConfiguration", "Rowless", ReplacementSheet(), LogLevel::Error,
                       std::string(NotFound) + "'Rowless' doesn't contain rows field!"},
-        RefusedUpdate{"ARowLongerThanRowZero",
-                      "TestTable",
-                      {Columns, Types, {"omega", "9", "9", "0.5", "true"}, {"psi", "1", "2", "0.5", "true", "extra"}},
-                      LogLevel::Error,
-                      "Configurations Module - Update failed, exception 'sheet row 3: it has 6 cells, but row 0 names "
-                      "5 columns' when populating rows of configuration TestTable!"},
+        RefusedUpdate{
+            "ARowLongerThanRowZero",
+            "TestTable",
+            {TestColumns, TestTypes, {"omega", "9", "9", "0.5", "true"}, {"psi", "1", "2", "0.5", "true", "extra"}},
+            LogLevel::Error,
+            "Configurations Module - Update failed, exception 'sheet row 3: it has 6 cells, but row 0 names "
+            "5 columns' when populating rows of configuration TestTable!"},
         RefusedUpdate{"ABadCell",
                       "OtherTable",
-                      {Columns, Types, {"omega", "nine", "9", "0.5", "true"}},
+                      {TestColumns, TestTypes, {"omega", "nine", "9", "0.5", "true"}},
                       LogLevel::Error,
                       "Configurations Module - Update failed, exception 'sheet row 2: column 'count': 'nine' is not a "
                       "32-bit integer' when populating rows of configuration OtherTable!"}),
@@ -173,9 +163,9 @@ TEST_F(ConfigurationsModuleTest, AnIdGivesOneTableForTheRunWithEveryReplacementS
     EXPECT_EQ(Module().FindTable("TestTable"), held);
     const int rebuilds = held->RebuildCount();
 
-    Module().UpdateConfiguration("TestTable", GoodSheet());
+    Module().UpdateConfiguration("TestTable", ReplacementSheet());
 
-    const std::vector<TestRow> replaced = GoodRows();
+    const std::vector<TestRow> replaced = ReplacementRows();
     EXPECT_EQ(held->rows, replaced) << "an earlier holder sees the replacement";
     EXPECT_EQ(held->RebuildCount(), rebuilds + 1);
     ASSERT_NE(held->FindRow("omega"), nullptr) << "the index was rebuilt over the new rows";
@@ -196,6 +186,7 @@ TEST_F(ConfigurationsModuleTest, AnIdGivesOneTableForTheRunWithEveryReplacementS
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later.get(), address) << "the module keeps the table for the run";
     EXPECT_EQ(later->rows, replaced);
+    EXPECT_EQ(Module().GetConfigurationsData()->LoadResource("TestTable"), later) << "the index asks the module";
 }
 
 TEST_F(ConfigurationsModuleTest, ATableLoadedBeforeTheModuleIsTheOneItHandsOutAndReplaces)
@@ -206,8 +197,8 @@ TEST_F(ConfigurationsModuleTest, ATableLoadedBeforeTheModuleIsTheOneItHandsOutAn
     Start();
 
     EXPECT_EQ(Table("TestTable"), bound);
-    Module().UpdateConfiguration("TestTable", GoodSheet());
-    EXPECT_EQ(bound->rows, GoodRows()) << "the earlier holder sees the replacement";
+    Module().UpdateConfiguration("TestTable", ReplacementSheet());
+    EXPECT_EQ(bound->rows, ReplacementRows()) << "the earlier holder sees the replacement";
 }
 
 TEST_F(ConfigurationsModuleTest, GivesNoneForAnIdOfAnotherTypeOrWithoutATable)
@@ -255,7 +246,7 @@ TEST_F(ConfigurationsModuleTest, OnceTheModuleIsGoneRequestsCarryNeitherFieldAnd
     Start();
     const std::shared_ptr<TestTable> table = Table("TestTable");
     ASSERT_NE(table, nullptr);
-    Module().UpdateConfiguration("TestTable", GoodSheet());
+    Module().UpdateConfiguration("TestTable", ReplacementSheet());
 
     Module().Destroy();
     m_Game->World().Step();
@@ -264,7 +255,7 @@ TEST_F(ConfigurationsModuleTest, OnceTheModuleIsGoneRequestsCarryNeitherFieldAnd
     const std::optional<engine::HttpForm> post = m_Game->PostProbe();
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(FieldNames(*post), (std::vector<std::string>{"clientVersion"}));
-    EXPECT_EQ(table->rows, GoodRows()) << "a holder keeps the table with its last rows";
+    EXPECT_EQ(table->rows, ReplacementRows()) << "a holder keeps the table with its last rows";
 }
 
 TEST_F(ConfigurationsModuleTest, WithoutTheIndexInitLogsItsErrorAndRequestsCarryNeitherField)
@@ -289,7 +280,7 @@ TEST_F(ConfigurationsModuleTest, WithoutTheIndexInitLogsItsErrorAndRequestsCarry
 
 TEST_F(ConfigurationsModuleTest, AShippedTableThatDoesNotConvertIsReportedAtStartAndHandedOutAsNone)
 {
-    m_Content.WriteTable("TestTable", {Columns, Types, {"alpha", "one", "2", "0.5", "True"}});
+    m_Content.WriteTable("TestTable", {TestColumns, TestTypes, {"alpha", "one", "2", "0.5", "True"}});
     Start();
 
     const std::vector<std::string> errors = m_Log.Messages(LogLevel::Error);

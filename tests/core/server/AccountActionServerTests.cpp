@@ -13,12 +13,9 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"
 
-#include "core/CoreComponents.h"
-
 #include "engine/base/TypeInfo.h"
 #include "engine/content/Resources.h"
 #include "engine/platform/CurlHttpClient.h"
-#include "engine/platform/FakeHttpClient.h"
 #include "engine/platform/MemoryPreferences.h"
 
 #include <gtest/gtest.h>
@@ -167,20 +164,14 @@ TEST_F(AccountActionServerTest, ARegisteredGuestDownloadsItsDataAndTheServersShe
     }
 
     // The next start, offline: the same data folder and credentials, the content read afresh.
-    engine::Resources resources(m_Content.Root());
-    zentu::RegisterCoreAssets(resources);
-    tests::RegisterTestConfigurations(resources);
-    RegisterEnergy(resources);
-    engine::FakeHttpClient offline;
-    engine::MemoryPreferences preferences;
-    tests::ServerClientWorld nextStart(
-        offline, preferences, tests::ServerSettings(m_Server.BaseUrl()),
-        tests::ConfigurationServices{resources, m_Content.DataFolder(), m_Content.Credentials()});
+    const std::unique_ptr<engine::Resources> resources = m_Content.NewResources();
+    RegisterEnergy(*resources);
+    tests::ConfigurationGame nextStart(m_Content, *resources);
     nextStart.Start();
-    const auto cached = nextStart.Configurations().GetConfig<EnergyTestTable>("Energy");
+    const auto cached = nextStart.Module().GetConfig<EnergyTestTable>("Energy");
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->rows, OverrideRows);
-    EXPECT_EQ(nextStart.Configurations().GetConfigurationsData()->timestamp, OverrideTimestamp);
+    EXPECT_EQ(nextStart.Module().GetConfigurationsData()->timestamp, OverrideTimestamp);
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "tests/core/server/ServerClientTestSupport.h"
 #include "tests/support/CapturedLog.h"
 
-#include "core/CoreComponents.h"
-
 #include "engine/async/Subscription.h"
 #include "engine/content/Resources.h"
 #include "engine/platform/FakeHttpClient.h"
@@ -37,6 +35,8 @@
 namespace
 {
 
+using tests::ReplacementRows;
+using tests::ReplacementSheet;
 using tests::account::PlayerDataObjects;
 using tests::account::TestDownload;
 using tests::account::TestPlayerData;
@@ -275,20 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         LeftResult::TheRefusedOne}),
     [](const ::testing::TestParamInfo<UnusableReplyCase>& testCase) { return std::string(testCase.param.name); });
 
-// The downloaded sheet for TestTable and the rows it gives.
-[[nodiscard]] engine::SheetRows DownloadedSheet()
-{
-    return {{"name", "count", "big", "ratio", "flag"},
-            {"string", "int", "long", "float", "bool"},
-            {"delta", "4", "40000000000", "0.75", "True"},
-            {"omega", "5", "50000000000", "1.5", "false"}};
-}
-
-[[nodiscard]] std::vector<tests::TestRow> DownloadedRows()
-{
-    return {{"delta", 4, 40000000000, 0.75f, true}, {"omega", 5, 50000000000, 1.5f, false}};
-}
-
 [[nodiscard]] OrderedJson PlayerDataJson()
 {
     return {{"playerId", "p-000007"},
@@ -315,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 {
     return {{"id", 1},
             {"playerData", PlayerDataJson()},
-            {"sheets", OrderedJson::array({SheetJson("TestTable", DownloadedSheet())})},
+            {"sheets", OrderedJson::array({SheetJson("TestTable", ReplacementSheet())})},
             {"configuration", ConfigurationJson()}};
 }
 
@@ -409,7 +395,7 @@ TEST_F(PlayerDataDownloadTest, AppliesTheSheetsRewritesTheHeaderAndCachesBothFor
     StartGame();
     ASSERT_TRUE(Download(MakeDownload(), FullReply()));
 
-    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(Table()->rows, ReplacementRows());
     EXPECT_EQ(Table()->FindRow("omega"), &Table()->rows[1]) << "the table's lookup was not rebuilt";
     EXPECT_EQ(Table("OtherTable")->rows, tests::ShippedOtherRows());
     ExpectHeader("2.4.0", "green", 1767225600);
@@ -422,20 +408,14 @@ TEST_F(PlayerDataDownloadTest, AppliesTheSheetsRewritesTheHeaderAndCachesBothFor
     EXPECT_TRUE(std::filesystem::exists(Index().GetConfigurationCryptoPath("ConfigurationsData")));
 
     // The next start: the same data folder and credentials, the content read afresh.
-    engine::Resources resources(m_Content.Root());
-    zentu::RegisterCoreAssets(resources);
-    tests::RegisterTestConfigurations(resources);
-    engine::FakeHttpClient http;
-    engine::MemoryPreferences preferences;
-    tests::ServerClientWorld nextStart(
-        http, preferences, tests::ServerSettings(ServerUrl),
-        tests::ConfigurationServices{resources, m_Content.DataFolder(), m_Content.Credentials()});
+    const std::unique_ptr<engine::Resources> resources = m_Content.NewResources();
+    tests::ConfigurationGame nextStart(m_Content, *resources);
     nextStart.Start();
-    const auto table = nextStart.Configurations().GetConfig<tests::TestTable>("TestTable");
+    const auto table = nextStart.Module().GetConfig<tests::TestTable>("TestTable");
     ASSERT_NE(table, nullptr);
     EXPECT_NE(table, Table()) << "the next start shares the first one's table";
-    EXPECT_EQ(table->rows, DownloadedRows());
-    const auto index = nextStart.Configurations().GetConfigurationsData();
+    EXPECT_EQ(table->rows, ReplacementRows());
+    const auto index = nextStart.Module().GetConfigurationsData();
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->version, "2.4.0");
     EXPECT_EQ(index->variant, "green");
@@ -455,7 +435,7 @@ TEST_F(PlayerDataDownloadTest, AMissingPartSkipsOnlyItsDataObjectWhichKeepsItsRe
     EXPECT_EQ(m_Objects.wallet.Raw(), walletBefore);
     EXPECT_EQ(m_Objects.loads, (std::vector<std::string>{"WholeRecordData", "PlayerLevelData", "EnergyData"}));
     EXPECT_EQ(m_Objects.level.Raw()->level, 2);
-    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(Table()->rows, ReplacementRows());
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
 }
 
@@ -487,7 +467,7 @@ TEST_F(PlayerDataDownloadTest, AReplyWithoutPlayerDataIsRefusedWholeAndTheRetrie
     EXPECT_EQ(m_Game->Http().Requests().size(), 2u);
     EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
     EXPECT_EQ(m_Objects.whole.Raw(), download->serverResult->playerData);
-    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(Table()->rows, ReplacementRows());
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
 }
 
@@ -534,7 +514,7 @@ TEST_F(PlayerDataDownloadTest, AFailingSelectorRefusesTheReplyAndTheRetryLoadsEv
     EXPECT_EQ(m_Objects.whole.Raw(), playerData);
     EXPECT_EQ(m_Objects.wallet.Raw(), playerData->wallet) << "the wallet kept the refused reply's record";
     EXPECT_EQ(m_Objects.wallet.Raw()->soft, 1500);
-    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(Table()->rows, ReplacementRows());
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
 }
 
@@ -547,7 +527,7 @@ TEST_F(PlayerDataDownloadTest, ACacheThatCannotBeWrittenIsLoggedAndTheDownloaded
 
     EXPECT_TRUE(m_Log.ContainsError("Configuration data were not encrypted serialized"));
     EXPECT_FALSE(m_Log.ContainsError("Player Manager - Error in configurations update!"));
-    EXPECT_EQ(Table()->rows, DownloadedRows());
+    EXPECT_EQ(Table()->rows, ReplacementRows());
     ExpectHeader("2.4.0", "green", 1767225600);
     EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
@@ -631,7 +611,8 @@ TEST_P(UnusableConfigurationTest, IsLoggedAndTheCacheIsAppliedAgainWhileTheReply
     reply["playerData"]["wallet"]["soft"] = 999;
     reply["sheets"][0]["data"][2][1] = "44";
     GetParam().spoil(reply);
-    ASSERT_TRUE(Download(MakeDownload(), reply));
+    const std::shared_ptr<TestDownload> download = MakeDownload();
+    ASSERT_TRUE(Download(download, reply));
 
     EXPECT_EQ(m_Objects.loads, PlayerDataObjects::RegistrationOrder);
     EXPECT_EQ(m_Objects.wallet.Raw()->soft, 999);
@@ -643,8 +624,10 @@ TEST_P(UnusableConfigurationTest, IsLoggedAndTheCacheIsAppliedAgainWhileTheReply
     if (!GetParam().member.empty())
     {
         EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, GetParam().member)) << "the unreadable member is not named";
+        EXPECT_FALSE(download->serverResult->sheets.has_value()) << "sheets read in part were left in the result";
+        EXPECT_FALSE(download->serverResult->configuration.has_value());
     }
-    EXPECT_EQ(Table()->rows, DownloadedRows()) << "the cached sheet was not applied again";
+    EXPECT_EQ(Table()->rows, ReplacementRows()) << "the cached sheet was not applied again";
     ExpectHeader("2.4.0", "green", 1767225600);
     EXPECT_EQ(m_Hub, (std::vector<std::string>{"done:getplayerdata", "download"}));
     EXPECT_TRUE(m_Game->World().Events().downloadErrors.empty());
