@@ -290,16 +290,22 @@ template <typename V>
     return std::nullopt;
 }
 
+// A reference that is null: none, reported when the field requires one. Shared by every kind of reference so they
+// agree on what null means.
+template <typename V>
+bool ReadNullReference(V& target, FieldReadContext& context, const std::string& key, bool required)
+{
+    target = V();
+    if (required)
+        context.ReportMissingRequired(key, "is null");
+    return true;
+}
+
 template <typename X>
 bool ReadHandle(Handle<X>& target, const Json& value, FieldReadContext& context, const std::string& key, bool required)
 {
     if (value.is_null())
-    {
-        target = Handle<X>();
-        if (required)
-            context.ReportMissingRequired(key, "is null");
-        return true;
-    }
+        return ReadNullReference(target, context, key, required);
     if (!value.is_string() || value.get_ref<const std::string&>().empty())
     {
         context.ReportBadValue(key, value, ExpectedButFound("an object id", value), required);
@@ -336,12 +342,7 @@ bool ReadAsset(std::shared_ptr<A>& target, const Json& value, FieldReadContext& 
                bool required)
 {
     if (value.is_null())
-    {
-        target.reset();
-        if (required)
-            context.ReportMissingRequired(key, "is null");
-        return true;
-    }
+        return ReadNullReference(target, context, key, required);
     if (!value.is_string() || value.get_ref<const std::string&>().empty())
     {
         context.ReportBadValue(key, value, ExpectedButFound("an asset path", value), required);
@@ -369,12 +370,7 @@ bool ReadSharedRecord(std::shared_ptr<R>& target, const Json& value, FieldReadCo
                       bool required)
 {
     if (value.is_null())
-    {
-        target.reset();
-        if (required)
-            context.ReportMissingRequired(key, "is null");
-        return true;
-    }
+        return ReadNullReference(target, context, key, required);
     if (!value.is_object())
     {
         context.ReportBadValue(key, value, ExpectedButFound("an object", value), required);
