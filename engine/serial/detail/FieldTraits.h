@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/content/Asset.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Gradient.h"
 #include "engine/math/Color.h"
 #include "engine/object/Handle.h"
 #include "engine/serial/EnumNames.h"
@@ -127,6 +129,11 @@ template <typename V>
 concept Scalar = std::same_as<V, bool> || Integer<V> || std::floating_point<V> || std::same_as<V, std::string> ||
     NamedEnum<V> || IsGlmVector<V> || std::same_as<V, glm::quat> || std::same_as<V, Color>;
 
+// Curves and gradients: read and written as objects of keys, by their own readers (MathFields.cpp), which check the
+// keys as a whole (their order, their times) as well as each value.
+template <typename V>
+concept CurveKind = std::same_as<V, AnimationCurve> || std::same_as<V, Gradient>;
+
 // What the validation of a field applies to: the field itself, or what its lists, maps and optionals hold.
 template <typename V>
 struct LeafOfImpl
@@ -207,6 +214,13 @@ template <typename V>
 [[nodiscard]] Json WriteValue(const V& source, const IObjectReferences* ids);
 template <typename V>
 void CopyValue(const V& from, V& to, const ObjectRemap& remap);
+
+// Readers of the curve kinds, in MathFields.cpp; each reports what it cannot use under key and keeps target as it
+// was when nothing usable is left.
+bool ReadCurveValue(AnimationCurve& target, const Json& value, FieldReadContext& context, const std::string& key);
+bool ReadCurveValue(Gradient& target, const Json& value, FieldReadContext& context, const std::string& key);
+[[nodiscard]] Json WriteCurveValue(const AnimationCurve& source);
+[[nodiscard]] Json WriteCurveValue(const Gradient& source);
 
 // Non-template helpers, in FieldTable.cpp.
 [[nodiscard]] std::string_view JsonKindName(const Json& value);

@@ -540,6 +540,10 @@ bool ReadValue(V& target, const Json& value, FieldReadContext& context, const st
     {
         return ReadMap(target, value, context, key, rules, checkEmpty);
     }
+    else if constexpr (CurveKind<V>)
+    {
+        return ReadCurveValue(target, value, context, key);
+    }
     else if constexpr (HasFields<V>)
     {
         if (!value.is_object())
@@ -694,6 +698,10 @@ Json WriteValue(const V& source, const IObjectReferences* ids)
             object[MapKeyText(entry->first)] = WriteValue(entry->second, ids);
         return object;
     }
+    else if constexpr (CurveKind<V>)
+    {
+        return WriteCurveValue(source);
+    }
     else if constexpr (HasFields<V>)
     {
         return FieldsOf<V>().Write(source, ids);
@@ -732,7 +740,7 @@ template <typename X>
 }
 
 template <typename V>
-inline constexpr bool IsPlainCopy = Scalar<V> || IsAssetRef<V>;
+inline constexpr bool IsPlainCopy = Scalar<V> || IsAssetRef<V> || CurveKind<V>;
 
 template <typename V>
 void CopyValue(const V& from, V& to, const ObjectRemap& remap)
