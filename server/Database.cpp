@@ -11,7 +11,8 @@ namespace
 {
 
 // Bumped whenever the tables change shape; a file from a newer server is refused rather than misread.
-constexpr int SchemaVersion = 1;
+// 2 added the applied batches; a file of version 1 gains their table when it is opened.
+constexpr int SchemaVersion = 2;
 
 constexpr std::string_view Schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -42,6 +43,14 @@ CREATE TABLE IF NOT EXISTS games (
     end_reply TEXT
 );
 CREATE INDEX IF NOT EXISTS games_by_account ON games(account, state, closed);
+CREATE TABLE IF NOT EXISTS batches (
+    seq INTEGER PRIMARY KEY,
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    batch_id TEXT NOT NULL,
+    reply TEXT NOT NULL,
+    UNIQUE (account, batch_id)
+);
+CREATE INDEX IF NOT EXISTS batches_by_account ON batches(account, seq);
 )sql";
 
 constexpr std::string_view AccountColumns = "id, player_id, hashed_id, password_salt, password_hash, record";
@@ -294,9 +303,34 @@ bool Database::CloseGame(std::int64_t gameId, std::int64_t now, bool isWin, std:
     return Run(update);
 }
 
+bool Database::FindBatchReply(std::int64_t account, std::string_view batchId, std::optional<std::string>& reply)
+{
+    reply.reset();
+    SqlStatement query(m_Connection, "SELECT reply FROM batches WHERE account = ?1 AND batch_id = ?2");
+    query.Bind(1, account).Bind(2, batchId);
+    const SqlStatement::Step step = query.Next();
+    if (step == SqlStatement::Step::Error)
+        return Fail(query);
+    if (step == SqlStatement::Step::Row)
+        reply = query.Text(0);
+    return true;
+}
+
+bool Database::RecordBatch(std::int64_t account, std::string_view batchId, std::string_view reply, int keep)
+{
+    SqlStatement insert(m_Connection, "INSERT INTO batches (account, batch_id, reply) VALUES (?1, ?2, ?3)");
+    insert.Bind(1, account).Bind(2, batchId).Bind(3, reply);
+    if (!Run(insert))
+        return false;
+    SqlStatement prune(m_Connection, "DELETE FROM batches WHERE account = ?1 AND seq <= (SELECT seq FROM batches "
+                                     "WHERE account = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
+    prune.Bind(1, account).Bind(2, std::int64_t{keep});
+    return Run(prune);
+}
+
 bool Database::DeleteEverything()
 {
-    return Execute("DELETE FROM games; DELETE FROM tokens; DELETE FROM accounts;");
+    return Execute("DELETE FROM batches; DELETE FROM games; DELETE FROM tokens; DELETE FROM accounts;");
 }
 
 } // namespace zentu::server

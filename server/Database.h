@@ -45,7 +45,8 @@ struct GameRow
     std::string endReply; // the endgame reply, for a repeated request
 };
 
-// The server's SQLite file (or ":memory:"): accounts with their records, extra login tokens, and games. Every
+// The server's SQLite file (or ":memory:"): accounts with their records, extra login tokens, games, and the ids of
+// the batches each account applied. Every
 // statement binds its values. One connection, used by one thread at a time (the service holds its lock around
 // every call); every method returns false on a database failure, with LastError() saying what failed.
 class Database final
@@ -76,7 +77,13 @@ public:
     [[nodiscard]] bool AbandonGame(std::int64_t gameId, std::int64_t now);
     [[nodiscard]] bool CloseGame(std::int64_t gameId, std::int64_t now, bool isWin, std::string_view endReply);
 
-    // Removes every account, token and game.
+    // The stored reply of a batch the account applied; reply stays null when it applied none with that id.
+    [[nodiscard]] bool FindBatchReply(std::int64_t account, std::string_view batchId,
+                                      std::optional<std::string>& reply);
+    // Notes that the account applied the batch, with its reply, and forgets all but its newest keep batches.
+    [[nodiscard]] bool RecordBatch(std::int64_t account, std::string_view batchId, std::string_view reply, int keep);
+
+    // Removes every account, token, game and applied batch.
     [[nodiscard]] bool DeleteEverything();
 
     [[nodiscard]] const std::string& LastError() const { return m_LastError; }

@@ -8,6 +8,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -26,6 +27,10 @@ constexpr std::int64_t CreateGameRepeatSeconds = 15;
 constexpr std::int64_t EndGameRepeatSeconds = 120;
 // More notes than this for one request are summed up in one, so a huge batch cannot flood the log.
 constexpr std::size_t MaxNotesPerRequest = 40;
+// The ids of an account's newest batches are kept this long, so a batch re-sent after a lost reply is known.
+constexpr int AppliedBatchesKept = 1000;
+// A batch id is the client's random text; anything longer than this is not one and is not stored.
+constexpr std::size_t MaxBatchIdLength = 128;
 
 enum class Action
 {
@@ -109,6 +114,23 @@ RequestFields::Fields FieldsOfEntry(const std::string& id, const OrderedJson& it
         fields.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
     }
     return fields;
+}
+
+// The batch id of a processbuffer; none for a batch without one (an older client), which is applied as it comes.
+// An id that is no plain short text is logged and the batch treated as one without an id.
+std::optional<std::string> BatchIdOf(const RequestFields& fields, std::vector<std::string>& notes)
+{
+    const std::optional<std::string_view> id = fields.Text("batchId");
+    if (!id || id->empty())
+        return std::nullopt;
+    const bool printable = std::all_of(id->begin(), id->end(), [](char c) { return c > ' ' && c < 0x7f; });
+    if (id->size() > MaxBatchIdLength || !printable)
+    {
+        notes.push_back("rule: processbuffer: the batchId is not a short printable text; the batch is applied "
+                        "without one");
+        return std::nullopt;
+    }
+    return std::string(*id);
 }
 
 void ReplaceAll(std::string& text, const std::string& pattern, std::string_view replacement)
@@ -541,7 +563,39 @@ GameServiceImpl::Outcome GameServiceImpl::ProcessBuffer(Session& session)
 {
     std::vector<std::string>& notes = session.reply->notes;
     const RequestFields fields(session.request->fields, "processbuffer", notes);
+    const std::optional<std::string> batchId = BatchIdOf(fields, notes);
+    if (batchId)
+    {
+        std::optional<std::string> storedText;
+        if (!m_Database->FindBatchReply(session.account.id, *batchId, storedText))
+        {
+            notes.push_back("database: " + m_Database->LastError());
+            return Outcome::Failed;
+        }
+        if (storedText)
+        {
+            notes.push_back("rule: processbuffer: batch " + Quoted(*batchId) +
+                            " was applied before; its reply is sent again and nothing is applied");
+            // Applied is applied: a stored reply that no longer reads is replaced by the plain success it was.
+            session.reply->body = StoredReply(*storedText).value_or(OrderedJson{{"id", 1}});
+            return Outcome::Done;
+        }
+    }
     session.reply->body = {{"id", 1}};
+    const Outcome applied = ApplyBuffer(session, fields);
+    if (applied != Outcome::Done || !batchId)
+        return applied;
+    if (!m_Database->RecordBatch(session.account.id, *batchId, session.reply->body.dump(), AppliedBatchesKept))
+    {
+        notes.push_back("database: " + m_Database->LastError());
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+GameServiceImpl::Outcome GameServiceImpl::ApplyBuffer(Session& session, const RequestFields& fields)
+{
+    std::vector<std::string>& notes = session.reply->notes;
     const std::optional<std::string_view> text = fields.Text("buffer");
     const OrderedJson buffer = text ? OrderedJson::parse(*text, nullptr, false) : OrderedJson();
     if (!buffer.is_array())

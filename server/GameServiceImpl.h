@@ -71,7 +71,9 @@ private:
     [[nodiscard]] Outcome GetPlayerData(Session& session);
     [[nodiscard]] Outcome CreateGame(Session& session);
     [[nodiscard]] Outcome EndGame(Session& session);
+    // Applies a batch once per batch id: a repeat gets the stored reply of the first.
     [[nodiscard]] Outcome ProcessBuffer(Session& session);
+    [[nodiscard]] Outcome ApplyBuffer(Session& session, const RequestFields& fields);
     void ApplySubAction(Session& session, const std::string& id, const RequestFields& fields);
 
     // Makes an account with a new record from the new-account template; the token is returned, only its hash kept.

@@ -30,12 +30,18 @@ void RequestBuffer::Init()
     {
         // A batch whose entries were all dropped (classes no longer known) has nothing left to send.
         if (batch.empty())
+        {
             ENGINE_LOG_WARNING("RequestBuffer: a stored batch of ", batch.id, " has no action left; it is dropped");
-        else
-            m_Data.buffers.push_back(std::move(batch));
+            continue;
+        }
+        if (batch.batchId.empty())
+            batch.batchId = ServerActionsBuffer::NewBatchId();
+        m_Data.buffers.push_back(std::move(batch));
     }
     m_Loaded = true;
-    if (!m_CurrentBuffer.empty())
+    // Written back at once: a batch stored before it had an id got one just now, and it must be sent with that id
+    // every time, a run cut short after the first send included.
+    if (!m_CurrentBuffer.empty() || !m_Data.buffers.empty())
         SaveBuffers();
     m_SendLoop = SendBatches(*m_ServerModule, *this);
 }

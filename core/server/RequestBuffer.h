@@ -22,7 +22,8 @@ class ServerModule;
 //
 // The backlog and the batch being filled are written to the device (under StorageKey) after every change, so what
 // the player paid for locally reaches the server even after a quit; at start-up the stored batches are sent first,
-// one after another. A batch whose reply was lost is sent again then: the server takes that risk.
+// one after another. A batch whose reply was lost is sent again, with its own batch id, by which the server applies
+// it only once.
 //
 // One instance, made by the container of the core scene with the server module and the persistence module. Main
 // thread only.

@@ -30,7 +30,11 @@ ServerAction<>::PostData ServerActionSendBuffer::GetPostData() const
     }
     std::string text = engine::ToCompactText(entries);
     ENGINE_LOG("#PLENK PostData buffer = ", text);
-    return {{"buffer", std::move(text)}};
+    PostData fields{{"buffer", std::move(text)}};
+    // Without an id the server cannot tell a repeat, but the batch still goes: keeping it back would lose it.
+    if (!buffer.batchId.empty())
+        fields.emplace_back("batchId", buffer.batchId);
+    return fields;
 }
 
 void ServerActionSendBuffer::OnSuccess()

@@ -15,9 +15,10 @@ struct SendBufferResult : DatabaseResultObject
 {
 };
 
-// The request that carries one batch. Its only own field, "buffer", lists the batch's actions in order as
-// [{"Item1": the action's id, "Item2": {its own fields}}, ...], compact; the common fields go once, on this
-// request.
+// The request that carries one batch. Its own fields: "buffer", the batch's actions in order as
+// [{"Item1": the action's id, "Item2": {its own fields}}, ...], compact, then "batchId", by which the server
+// answers a batch it already applied with that batch's reply instead of applying it again. The common fields go
+// once, on this request.
 class ServerActionSendBuffer final : public ServerAction<SendBufferResult>
 {
 public:
@@ -29,7 +30,7 @@ public:
     const ServerActionsBuffer buffer;
 
     [[nodiscard]] std::string_view id() const override { return "processbuffer"; }
-    // {"buffer": the batch's text}.
+    // {"buffer": the batch's text, "batchId": the batch's id}; no "batchId" for a batch that has none.
     [[nodiscard]] PostData GetPostData() const;
     // Runs OnSuccess of every action of the batch, in order; an action that throws refuses the batch's reply.
     // Then runs the accepted callback, if any.

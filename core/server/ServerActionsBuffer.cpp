@@ -4,6 +4,9 @@
 #include "core/server/ServerActionSendBuffer.h"
 #include "core/server/ServerRequest.h"
 
+#include "engine/base/Log.h"
+#include "engine/platform/Crypto.h"
+
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -36,7 +39,20 @@ std::string TodayInLongForm()
 
 ServerActionsBuffer::ServerActionsBuffer()
     : id(TodayInLongForm())
+    , batchId(NewBatchId())
 {
+}
+
+std::string ServerActionsBuffer::NewBatchId()
+{
+    constexpr std::size_t BatchIdBytes = 16;
+    const engine::CryptoResult random = engine::RandomBytes(BatchIdBytes);
+    if (!random.bytes)
+    {
+        ENGINE_LOG_ERROR("ServerActionsBuffer: no batch id: ", random.error);
+        return {};
+    }
+    return engine::Base64UrlEncode(*random.bytes);
 }
 
 void ServerActionsBuffer::Add(std::shared_ptr<BufferServerAction<>> action)
@@ -54,6 +70,7 @@ std::shared_ptr<ServerRequest> ServerActionsBuffer::GetFinalServerRequest() cons
 void ServerActionsBuffer::DeclareFields(engine::FieldTable<ServerActionsBuffer>& fields)
 {
     fields.Add("id", &ServerActionsBuffer::id);
+    fields.Add("batchId", &ServerActionsBuffer::batchId);
     fields.Add("serverActions", &ServerActionsBuffer::serverActions, BufferedActions());
 }
 

@@ -18,10 +18,15 @@ class ServerRequest;
 class ServerActionsBuffer final
 {
 public:
-    // A new, empty batch whose id is today's UTC date ("Sunday, 27 December 2026"); nothing reads the id.
+    // A new, empty batch whose id is today's UTC date ("Sunday, 27 December 2026"; nothing reads it) and whose
+    // batchId is new and random.
     ServerActionsBuffer();
 
     std::string id;
+    // Sent with the batch, so that the server applies it once however often it arrives: a reply lost to the
+    // time-out or a dropped connection, or a quit before the reply, sends the same batch again. Random (128 bits,
+    // URL-safe base64); empty only when the system's random source failed.
+    std::string batchId;
     std::vector<std::shared_ptr<BufferServerAction<>>> serverActions;
 
     [[nodiscard]] bool empty() const { return serverActions.empty(); }
@@ -33,7 +38,11 @@ public:
     // and logged.
     [[nodiscard]] std::shared_ptr<ServerRequest> GetFinalServerRequest() const;
 
-    // Stored on the device with the closed list of batched action classes (BufferedActions.h).
+    // A new random batch id; empty (and logged) when the system's random source fails.
+    [[nodiscard]] static std::string NewBatchId();
+
+    // Stored on the device with the closed list of batched action classes (BufferedActions.h). A stored batch
+    // written before batch ids existed reads with a new one.
     static void DeclareFields(engine::FieldTable<ServerActionsBuffer>& fields);
 };
 

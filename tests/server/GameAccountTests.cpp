@@ -18,6 +18,7 @@ namespace
 
 using nlohmann::json;
 using tests::server::Entry;
+using tests::server::Fields;
 using tests::server::FixtureOptions;
 using tests::server::FixtureTimestamp;
 using zentu::server::GameReply;
@@ -321,6 +322,30 @@ TEST_F(GameAccountTest, AReopenedDatabaseFileKeepsAccountsRecordsAndOpenGames)
     EXPECT_LT(stored.find("\"Vanguard\""), stored.find("\"IronAssaultRifle\"")) << "cards keep their order";
     EXPECT_LT(stored.find("\"IronMines\""), stored.find("\"BronzeAssaultRifle\"")) << "new cards come last";
     EXPECT_EQ(stored.find(token), std::string::npos);
+}
+
+TEST_F(GameAccountTest, ADatabaseFileFromBeforeBatchIdsKeepsItsAccountsAndLearnsTheIds)
+{
+    tests::TempDir dir;
+    zentu::server::GameServiceOptions options = FixtureOptions();
+    options.databasePath = (dir.Path() / "zentu.db").string();
+    Open(options);
+    const std::string token = RegisterGuest();
+    m_Service.reset();
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(options.databasePath.c_str(), &file), SQLITE_OK);
+    // The file as a server that knew no batch ids left it.
+    EXPECT_EQ(sqlite3_exec(file, "DROP TABLE batches; PRAGMA user_version = 1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(file);
+
+    Open(options);
+    const Fields batch = {
+        {"buffer", R"([{"Item1":"cacheheropower","Item2":{"power":"5","heroId":"Vanguard"}}])"}, {"batchId", "b-1"}};
+    const GameReply first = Call("processbuffer", batch, token);
+    EXPECT_TRUE(first.notes.empty()) << first.notes.front();
+    const GameReply repeat = Call("processbuffer", batch, token);
+    ASSERT_EQ(repeat.notes.size(), 1u);
+    EXPECT_NE(repeat.notes.front().find("applied before"), std::string::npos) << repeat.notes.front();
 }
 
 TEST_F(GameAccountTest, ConcurrentRequestsOnOneAccountKeepItsBalancesConsistent)

@@ -79,6 +79,73 @@ TEST_F(GameBufferTest, ARepeatedBatchIsPaidAgainFromTheServersBalancesOrDoesNoth
     EXPECT_EQ(again.notes.size(), 4u) << "both no-ops, and the evolve's amounts that now differ from tier 3's cost";
 }
 
+TEST_F(GameBufferTest, ABatchIdIsAppliedOnceForEachAccountAndARepeatGetsTheFirstReply)
+{
+    const std::string evolve =
+        json::array({Entry("evolvehero", {{"heroId", "Vanguard"}, {"cardsUsed", "10"}, {"currencySpent", "500"}})})
+            .dump();
+    const GameReply first = Call("processbuffer", {{"buffer", evolve}, {"batchId", "b-1"}}, m_Token);
+    ASSERT_EQ(first.body, json({{"id", 1}}));
+    const json once = Progress(m_Token);
+    ASSERT_EQ(once["heroes"]["heroes"]["Vanguard"]["tier"], 2);
+
+    m_Now += 3600;
+    const GameReply repeat = Call("processbuffer", {{"buffer", evolve}, {"batchId", "b-1"}}, m_Token);
+    EXPECT_EQ(repeat.body, first.body);
+    EXPECT_EQ(Progress(m_Token), once) << "the repeat was applied again";
+    ASSERT_EQ(repeat.notes.size(), 1u);
+    EXPECT_NE(repeat.notes.front().find("applied before"), std::string::npos) << repeat.notes.front();
+
+    // Another account's batch of the same id is its own; so is the next batch of this account.
+    const std::string other = RegisterGuest();
+    static_cast<void>(Call("processbuffer",
+                           {{"buffer", json::array({Entry("cacheheropower", {{"power", "77"}, {"heroId", "Vanguard"}})})
+                                           .dump()},
+                            {"batchId", "b-1"}},
+                           other));
+    EXPECT_EQ(PlayerData(other)["heroes"]["heroes"]["Vanguard"]["power"], 77);
+    static_cast<void>(Call("processbuffer",
+                           {{"buffer", json::array({Entry("cacheheropower", {{"power", "88"}, {"heroId", "Vanguard"}})})
+                                           .dump()},
+                            {"batchId", "b-2"}},
+                           m_Token));
+    EXPECT_EQ(Hero("Vanguard")["power"], 88);
+}
+
+TEST_F(GameBufferTest, TheNewestThousandBatchIdsOfAnAccountAreKnown)
+{
+    const auto sendPower = [&](int power, const std::string& batchId) {
+        const json entries = json::array({Entry("cacheheropower", {{"power", std::to_string(power)}, {"heroId", "Vanguard"}})});
+        return Call("processbuffer", {{"buffer", entries.dump()}, {"batchId", batchId}}, m_Token);
+    };
+    for (int i = 0; i <= 1000; ++i)
+        static_cast<void>(sendPower(i, "b" + std::to_string(i)));
+    ASSERT_EQ(Hero("Vanguard")["power"], 1000);
+
+    static_cast<void>(sendPower(5, "b1"));
+    EXPECT_EQ(Hero("Vanguard")["power"], 1000) << "b1 is among the newest thousand";
+    static_cast<void>(sendPower(5, "b0"));
+    EXPECT_EQ(Hero("Vanguard")["power"], 5) << "b0, the oldest of 1001, was forgotten";
+}
+
+TEST_F(GameBufferTest, ABatchIdThatIsNoShortPrintableTextIsLoggedAndTheBatchAppliedWithoutOne)
+{
+    for (const std::string& batchId : {std::string(129, 'x'), std::string("two words")})
+    {
+        SCOPED_TRACE(batchId.substr(0, 12));
+        for (int power = 40; power < 42; ++power)
+        {
+            const json entries =
+                json::array({Entry("cacheheropower", {{"power", std::to_string(power)}, {"heroId", "Vanguard"}})});
+            const GameReply reply = Call("processbuffer", {{"buffer", entries.dump()}, {"batchId", batchId}}, m_Token);
+            EXPECT_EQ(reply.body, json({{"id", 1}}));
+            ASSERT_EQ(reply.notes.size(), 1u);
+            EXPECT_NE(reply.notes.front().find("batchId"), std::string::npos) << reply.notes.front();
+            EXPECT_EQ(Hero("Vanguard")["power"], power) << "applied as a batch without an id";
+        }
+    }
+}
+
 TEST_F(GameBufferTest, TheClientsAmountsNeverDecideWhatIsPaid)
 {
     const GameReply reply = SendBuffer(

@@ -138,6 +138,11 @@ protected:
     {
         return tests::FieldValue(m_Http.Requests().at(index).fields, "buffer").value_or("(no buffer field)");
     }
+    // The "batchId" field of the index-th post; empty when it has none.
+    [[nodiscard]] std::string BatchId(std::size_t index) const
+    {
+        return tests::FieldValue(m_Http.Requests().at(index).fields, "batchId").value_or("");
+    }
     bool StepUntilPosts(std::size_t count, int maxFrames = 600)
     {
         return m_Game->StepUntil([&] { return Posts() >= count; }, maxFrames);
@@ -200,7 +205,9 @@ TEST_F(RequestBufferTest, ABatchGoesOnTheFirstTickMoreThanTwoSecondsAfterItsLast
     ASSERT_TRUE(StepUntilPosts(1, 5));
     const engine::FakeHttpClient::Request& post = m_Http.Requests()[0];
     EXPECT_EQ(post.url, "http://127.0.0.1:8731/0-1-0/processbuffer");
-    EXPECT_EQ(tests::FieldNames(post.fields), (std::vector<std::string>{"buffer", "clientVersion", "variant"}));
+    EXPECT_EQ(tests::FieldNames(post.fields),
+              (std::vector<std::string>{"buffer", "batchId", "clientVersion", "variant"}));
+    EXPECT_EQ(BatchId(0).size(), 22u) << "128 random bits in URL-safe base64: " << BatchId(0);
     const std::string expected = Batch({EvolveEntry, PowerEntry, NanoBotEntry});
     EXPECT_EQ(BufferText(0), expected);
     EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "#PLENK PostData buffer = " + expected));
@@ -283,7 +290,10 @@ TEST_F(RequestBufferTest, ARefusedBatchKeepsItsPlaceAndTheSameTextIsPostedAgainA
     ASSERT_EQ(Posts(), 3u);
     EXPECT_EQ(BufferText(1), BufferText(0));
     EXPECT_EQ(BufferText(1), Batch({EvolveEntry}));
+    EXPECT_EQ(BatchId(1), BatchId(0)) << "the server must know the retry for the batch it may have applied";
     EXPECT_EQ(BufferText(2), Batch({PowerEntry, NanoBotEntry}));
+    EXPECT_NE(BatchId(2), BatchId(0)) << "another batch, another id";
+    EXPECT_FALSE(BatchId(2).empty());
     EXPECT_TRUE(StepUntilStored({}));
 }
 
@@ -403,12 +413,14 @@ TEST_F(RequestBufferTest, ABatchPendingAtQuitIsTheFirstPostOfTheNextRun)
 
 TEST_F(RequestBufferTest, ABatchInFlightAtQuitIsSentAgainFirstAndTheCollectedOneAfterIt)
 {
+    std::string sentBatchId;
     {
         engine::FakeHttpClient http;
         tests::ServerClientWorld earlier(http, m_Preferences, tests::ServerSettings(Url));
         earlier.Start();
         earlier.Server().BufferAction(Evolve());
         ASSERT_TRUE(earlier.StepUntil([&] { return !http.Requests().empty(); }, 600));
+        sentBatchId = tests::FieldValue(http.Requests().front().fields, "batchId").value_or("");
         earlier.Server().BufferAction(Power());
         earlier.Advance(0.5);
     }
@@ -417,10 +429,35 @@ TEST_F(RequestBufferTest, ABatchInFlightAtQuitIsSentAgainFirstAndTheCollectedOne
     Start();
     ASSERT_TRUE(StepUntilPosts(1));
     EXPECT_EQ(BufferText(0), Batch({EvolveEntry})) << "its reply never came, so the server may not have it";
+    EXPECT_FALSE(sentBatchId.empty());
+    EXPECT_EQ(BatchId(0), sentBatchId) << "with the id it went with, so the server can tell a repeat";
     EXPECT_TRUE(PostsNothingFor(3.0));
     m_Http.QueueReply(200, Accepted);
     ASSERT_TRUE(StepUntilPosts(2));
     EXPECT_EQ(BufferText(1), Batch({PowerEntry}));
+}
+
+TEST_F(RequestBufferTest, AStoredBatchWithoutABatchIdGetsOneThatIsStoredBeforeItIsFirstSent)
+{
+    Store(StoredBacklog({StoredBatch({StoredEvolve})}));
+    std::string firstId;
+    engine::MemoryPreferences atFirstSend;
+    {
+        engine::FakeHttpClient http;
+        tests::ServerClientWorld earlier(http, m_Preferences, tests::ServerSettings(Url));
+        earlier.Start();
+        ASSERT_TRUE(earlier.StepUntil([&] { return !http.Requests().empty(); }, 600));
+        firstId = tests::FieldValue(http.Requests().front().fields, "batchId").value_or("");
+        atFirstSend = m_Preferences; // the game is killed here, before any reply
+    }
+    m_Preferences = atFirstSend;
+    m_Preferences.DiscardUnsaved();
+
+    Start();
+    ASSERT_TRUE(StepUntilPosts(1));
+    EXPECT_EQ(BufferText(0), Batch({EvolveEntry}));
+    EXPECT_FALSE(firstId.empty());
+    EXPECT_EQ(BatchId(0), firstId) << "a new id for the same batch would have the server apply it twice";
 }
 
 TEST_F(RequestBufferTest, ActionsAddedBeforeTheModuleStartsAreNeitherLostNorWrittenOverTheStoredBacklog)

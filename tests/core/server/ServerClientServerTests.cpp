@@ -19,9 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -102,6 +104,20 @@ protected:
     }
     // Every game request the server received, oldest first.
     [[nodiscard]] nlohmann::json Journal() { return m_Control->Get("/__test/journal").Json(); }
+    // Reads the journal every few milliseconds of wall time, with or without a game, until the condition holds on
+    // a journal of `entries` requests; false when that takes longer than a broken build would.
+    bool WaitForJournal(std::size_t entries, const std::function<bool(const nlohmann::json&)>& condition)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp)
+        {
+            const nlohmann::json journal = Journal();
+            if (journal.size() == entries && condition(journal))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
 
     bool StepUntil(const std::function<bool()>& condition, int maxFrames = ReplyFrames)
     {
@@ -428,11 +444,12 @@ protected:
         R"([{"Item1":"evolvehero","Item2":{"heroId":"Vanguard","cardsUsed":"10","currencySpent":"500"}},)"
         R"({"Item1":"cacheheropower","Item2":{"power":"1280","heroId":"Vanguard"}}])";
 
-    // Enough cards and soft currency for Vanguard's next tier (10 cards and 500 soft).
+    // Enough cards and soft currency for Vanguard's next two tiers (10 cards and 500 soft, then 20 and 1200), so a
+    // batch applied twice would show as tier 3.
     void SeedAccount()
     {
-        const nlohmann::json playerData = {{"wallet", {{"soft", 800}, {"hard", 0}}},
-                                           {"cards", {{"cards", {{"Vanguard", 12}}}}}};
+        const nlohmann::json playerData = {{"wallet", {{"soft", 2000}, {"hard", 0}}},
+                                           {"cards", {{"cards", {{"Vanguard", 40}}}}}};
         const tests::HttpResult seeded = m_Control->PostJson("/__test/accounts", {{"playerData", playerData}});
         ASSERT_EQ(seeded.status, 200) << seeded.body;
         const nlohmann::json account = seeded.Json();
@@ -452,13 +469,21 @@ protected:
     {
         return StepUntil([&] { return !m_Game->Events().requestsDone.empty(); });
     }
-    void ExpectOneBatchSentAndApplied()
+    void ExpectOneBatchSentAndApplied() { ExpectTheBatchAppliedOnce(1); }
+    // The batch reached the server `posts` times, always with the same text and id, and its effects are in the
+    // account's record once.
+    void ExpectTheBatchAppliedOnce(std::size_t posts)
     {
         nlohmann::json journal = Journal();
-        ASSERT_EQ(journal.size(), 1u) << journal.dump();
-        EXPECT_EQ(journal[0]["path"], "/0-1-0/processbuffer");
-        EXPECT_EQ(journal[0]["fields"]["buffer"], BatchText);
-        EXPECT_EQ(journal[0]["fields"]["token"], m_Account.token);
+        ASSERT_EQ(journal.size(), posts) << journal.dump();
+        for (const nlohmann::json& post : journal)
+        {
+            EXPECT_EQ(post["path"], "/0-1-0/processbuffer");
+            EXPECT_EQ(post["fields"]["buffer"], BatchText);
+            EXPECT_EQ(post["fields"]["token"], m_Account.token);
+            EXPECT_EQ(post["fields"]["batchId"], journal[0]["fields"]["batchId"]);
+        }
+        EXPECT_EQ(journal[0]["fields"]["batchId"].get<std::string>().size(), 22u) << journal[0].dump();
         EXPECT_EQ(m_Game->Events().order,
                   (std::vector<std::string>{"done:processbuffer", "action:ServerActionSendBuffer"}));
 
@@ -466,7 +491,8 @@ protected:
         nlohmann::json& hero = record["heroes"]["heroes"]["Vanguard"];
         EXPECT_EQ(hero["tier"], 2) << "the evolve entry was applied: " << record.dump();
         EXPECT_EQ(hero["power"], 1280) << "the power entry was applied";
-        EXPECT_EQ(record["wallet"]["soft"], 300);
+        EXPECT_EQ(record["wallet"]["soft"], 1500);
+        EXPECT_EQ(record["cards"]["cards"]["Vanguard"], 30);
         EXPECT_TRUE(m_Game->Buffer().Backlog().buffers.empty());
         EXPECT_TRUE(m_Game->Buffer().CurrentBuffer().empty());
     }
@@ -500,6 +526,59 @@ TEST_F(ServerClientBatchTest, ABatchPendingAtQuitIsTheFirstRequestOfTheNextRun)
     ASSERT_TRUE(StepUntilBatchDone());
     m_Game->Advance(3.0); // the accepted batch leaves the backlog a few frames after its reply
     ASSERT_NO_FATAL_FAILURE(ExpectOneBatchSentAndApplied());
+}
+
+// A batch whose reply is lost is sent again with its id, and the server answers the repeat without applying it.
+TEST_F(ServerClientBatchTest, ABatchWhoseConnectionClosedAfterItWasAppliedIsAppliedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount());
+    ProvideToken(m_Game->Server());
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "processbuffer"}, {"mode", "close-after-apply"}}));
+    BufferTheBatch();
+    ASSERT_TRUE(StepUntil([&] { return !m_Game->Events().requestsDone.empty(); }, AttemptsFrames));
+    m_Game->Advance(3.0);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBatchAppliedOnce(2));
+    EXPECT_EQ(Journal()[0]["faultMode"], "close-after-apply");
+}
+
+TEST_F(ServerClientBatchTest, ABatchAppliedAfterTheClientGaveUpWaitingIsAppliedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount());
+    ProvideToken(m_Game->Server());
+    m_Game->Server().SetRequestTimeout(0.5);
+    // Applied 2 s after it came: the client's next attempt, 1.5 s after the first, is handled before it.
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "processbuffer"}, {"mode", "delay"}, {"delayMs", 2000}}));
+    BufferTheBatch();
+    ASSERT_TRUE(StepUntil([&] { return !m_Game->Events().requestsDone.empty(); }, AttemptsFrames));
+    ASSERT_TRUE(WaitForJournal(2, [](const nlohmann::json& journal) { return !journal[0]["replyBody"].is_null(); }))
+        << "the delayed request was handled after all";
+    m_Game->Advance(3.0);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBatchAppliedOnce(2));
+    EXPECT_EQ(Journal()[0]["faultMode"], "delay");
+}
+
+TEST_F(ServerClientBatchTest, ABatchAppliedWhileTheGameWasKilledBeforeItsReplyIsAppliedOnceAfterTheRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount());
+    ProvideToken(m_Game->Server());
+    ASSERT_NO_FATAL_FAILURE(AddFault({{"action", "processbuffer"}, {"mode", "delay"}, {"delayMs", 1000}}));
+    BufferTheBatch();
+    ASSERT_TRUE(StepUntil([&] { return m_Http.Posts() == 1u && Journal().size() == 1u; }, AttemptsFrames))
+        << "the batch reached the server";
+    const engine::MemoryPreferences atKill = m_Preferences; // what the device holds at the kill
+    m_Game.reset();
+    m_Preferences = atKill;
+    m_Preferences.DiscardUnsaved();
+    ASSERT_TRUE(WaitForJournal(1, [](const nlohmann::json& journal) { return !journal[0]["replyBody"].is_null(); }))
+        << "the server applied the batch";
+
+    StartGameOnServer();
+    ProvideToken(m_Game->Server());
+    ASSERT_TRUE(StepUntilBatchDone());
+    m_Game->Advance(3.0);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBatchAppliedOnce(2));
 }
 
 TEST_F(ServerClientLiveTest, ARegisterLogsNeitherItsPasswordNorTheTokenAndHashedIdOfItsReply)
