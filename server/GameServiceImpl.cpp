@@ -403,7 +403,9 @@ GameServiceImpl::Outcome GameServiceImpl::GetPlayerData(Session& session)
     OrderedJson playerData = session.record.ToJson();
     playerData["time"] = {{"time", session.now}};
 
-    nlohmann::json sheets = nlohmann::json::array();
+    // Every member goes out in the order it is stored and written here, as the client's reader and the contract
+    // show it: a plain JSON object would sort them.
+    OrderedJson sheets = OrderedJson::array();
     if (m_Tables.HasOverrides())
     {
         const std::optional<std::string_view> clientTimestampText = fields.Text("timestamp");
@@ -421,11 +423,11 @@ GameServiceImpl::Outcome GameServiceImpl::GetPlayerData(Session& session)
         }
     }
     session.reply->body = {{"id", 1},
-                           {"playerData", nlohmann::json(playerData)},
+                           {"playerData", std::move(playerData)},
                            {"sheets", std::move(sheets)},
                            {"configuration",
                             {{"variant", m_Variant},
-                             {"sheetVersions", nlohmann::json::object()},
+                             {"sheetVersions", OrderedJson::object()},
                              {"userId", session.record.playerId},
                              {"timestamp", m_Tables.ConfigurationTimestamp()},
                              {"message", ""},

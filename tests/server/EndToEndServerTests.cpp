@@ -12,7 +12,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -96,6 +98,42 @@ TEST_F(EndToEndTest, TheServerGetsReadyOnAFreePortAndServesAccounts)
     const Guest guest = RegisterGuest(client);
     EXPECT_EQ(guest.playerId.rfind("p-", 0), 0u) << guest.playerId;
     EXPECT_EQ(server.Stop().exitCode, 0);
+}
+
+// The member names as they follow one another in the text: each must come after the one before it.
+void ExpectInTextOrder(const std::string& text, std::size_t from, const std::vector<std::string>& names)
+{
+    std::size_t at = from;
+    for (const std::string& name : names)
+    {
+        const std::size_t found = text.find("\"" + name + "\":", at);
+        ASSERT_NE(found, std::string::npos) << name << " missing or out of order in " << text.substr(from, 400);
+        at = found + name.size();
+    }
+}
+
+TEST_F(EndToEndTest, PlayerDataGoesOnTheWireInTheOrderItIsStored)
+{
+    ServerProcess server;
+    ASSERT_NO_FATAL_FAILURE(Start(server, {}));
+    HttpTestClient client(server.BaseUrl());
+    const Guest guest = RegisterGuest(client);
+    const std::string reply = client.PostForm("/0-1-0/getplayerdata", GameFields({}, guest.token)).body;
+
+    ExpectInTextOrder(reply, 0,
+                      {"id", "playerData", "age", "playerId", "playerName", "energy", "amount", "next", "player",
+                       "level", "levelXp", "wallet", "soft", "hard", "nanoBots", "nanoBots", "cards", "cards",
+                       "heroes", "heroes", "missions", "missionData", "time", "time", "sheets", "configuration",
+                       "variant", "sheetVersions", "userId", "timestamp", "message", "clientVersion"});
+    // Maps keep the order of the new-account record and of the heroes table, not the order of their keys.
+    const std::size_t cards = reply.find("\"cards\":{\"cards\":");
+    ASSERT_NE(cards, std::string::npos) << reply;
+    ExpectInTextOrder(reply, cards, {"Vanguard", "IronAssaultRifle", "IronLightArmor", "Bulwark"});
+    const std::size_t heroes = reply.find("\"heroes\":{\"heroes\":");
+    ASSERT_NE(heroes, std::string::npos) << reply;
+    ExpectInTextOrder(reply, heroes,
+                      {"Vanguard", "slots", "0", "1", "2", "levelIndex", "experience", "tier", "power", "isUnlocked",
+                       "Bulwark"});
 }
 
 TEST_F(EndToEndTest, AStopSignalEndsTheServerWithCodeZero)
