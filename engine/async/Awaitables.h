@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/async/Cancellation.h"
+#include "engine/async/TaskCanceled.h"
 #include "engine/async/TaskRuntime.h"
 #include "engine/async/detail/PromiseBase.h"
 
@@ -46,6 +48,33 @@ struct SecondsAwaiter
         RequireRuntime().WaitSeconds(clock, seconds, Suspending(frame));
     }
     void await_resume() const noexcept {}
+};
+
+struct CancellableSecondsAwaiter
+{
+    TaskRuntime::Clock clock;
+    double seconds;
+    CancellationToken token;
+    std::exception_ptr failure;
+
+    // A token cancelled already ends the wait before it begins.
+    [[nodiscard]] bool await_ready()
+    {
+        if (!token.IsCancellationRequested())
+            return false;
+        failure = std::make_exception_ptr(TaskCanceled(token.Origin()));
+        return true;
+    }
+    template <typename Promise>
+    void await_suspend(std::coroutine_handle<Promise> frame)
+    {
+        RequireRuntime().WaitSeconds(clock, seconds, token, &failure, Suspending(frame));
+    }
+    void await_resume() const
+    {
+        if (failure != nullptr)
+            std::rethrow_exception(failure);
+    }
 };
 
 struct FixedStepAwaiter
@@ -128,6 +157,36 @@ struct PostAwaiter
 [[nodiscard]] inline detail::SecondsAwaiter WaitRealSeconds(double seconds)
 {
     return {TaskRuntime::Clock::Real, seconds};
+}
+// The same, called off through token: a cancellation ends the wait at the next pass after it (or at once, for a token
+// cancelled already) with TaskCanceled, whose Origin() names who cancelled.
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitSeconds(double seconds, CancellationToken token)
+{
+    return {TaskRuntime::Clock::Scaled, seconds, std::move(token), nullptr};
+}
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitUnscaledSeconds(double seconds, CancellationToken token)
+{
+    return {TaskRuntime::Clock::Unscaled, seconds, std::move(token), nullptr};
+}
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitRealSeconds(double seconds, CancellationToken token)
+{
+    return {TaskRuntime::Clock::Real, seconds, std::move(token), nullptr};
+}
+// Whole milliseconds on each clock, as the diagnostics counters wait ceil(interval x 1000) ms; cancellable as above.
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitMilliseconds(std::int64_t milliseconds,
+                                                                        CancellationToken token = {})
+{
+    return {TaskRuntime::Clock::Scaled, static_cast<double>(milliseconds) / 1000.0, std::move(token), nullptr};
+}
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitUnscaledMilliseconds(std::int64_t milliseconds,
+                                                                                CancellationToken token = {})
+{
+    return {TaskRuntime::Clock::Unscaled, static_cast<double>(milliseconds) / 1000.0, std::move(token), nullptr};
+}
+[[nodiscard]] inline detail::CancellableSecondsAwaiter WaitRealMilliseconds(std::int64_t milliseconds,
+                                                                            CancellationToken token = {})
+{
+    return {TaskRuntime::Clock::Real, static_cast<double>(milliseconds) / 1000.0, std::move(token), nullptr};
 }
 // After the next fixed step and its physics; never while the time scale is 0.
 [[nodiscard]] inline detail::FixedStepAwaiter NextFixedStep()

@@ -10,9 +10,16 @@ namespace engine
 TaskCanceled::TaskCanceled(std::string ownerTypeName, std::uint64_t ownerInstanceId)
     : m_OwnerInstanceId(ownerInstanceId)
 {
-    std::string message = "the task was cancelled: the " + ownerTypeName + " (object " +
-                          std::to_string(ownerInstanceId) + ") that started it is gone";
-    m_Details = std::make_shared<const Details>(Details{std::move(ownerTypeName), std::move(message)});
+    const std::string object = ownerTypeName + " (object " + std::to_string(ownerInstanceId) + ")";
+    std::string message = "the task was cancelled: the " + object + " that started it is gone";
+    m_Details =
+        std::make_shared<const Details>(Details{std::move(ownerTypeName), object + " is gone", std::move(message)});
+}
+
+TaskCanceled::TaskCanceled(std::string origin)
+{
+    std::string message = "the wait was cancelled: " + origin;
+    m_Details = std::make_shared<const Details>(Details{{}, std::move(origin), std::move(message)});
 }
 
 namespace detail

@@ -9,6 +9,7 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace engine
@@ -18,9 +19,6 @@ namespace
 {
 
 thread_local TaskRuntime* t_Current = nullptr;
-
-// Frame times are sums of float deltas: half a second of 1/60 s frames must be due after 30 of them.
-constexpr double DueTolerance = 1e-6;
 
 void LogFailure(const std::exception_ptr& error, const char* context)
 {
@@ -39,6 +37,77 @@ void LogFailure(const std::exception_ptr& error, const char* context)
 }
 
 } // namespace
+
+// The polls of EveryPass, in the order they were added. A poll removed while the polls run leaves a hole that is
+// closed after the walk.
+class TaskRuntime::PassPolls final : public detail::ISubscriptionSource
+{
+public:
+    Subscription Add(const std::shared_ptr<PassPolls>& self, std::function<void()> poll, std::string failureContext)
+    {
+        const std::uint64_t id = ++m_LastId;
+        m_Entries.push_back({id, std::make_shared<std::function<void()>>(std::move(poll)), std::move(failureContext)});
+        return Subscription(std::weak_ptr<detail::ISubscriptionSource>(self), id);
+    }
+
+    void Unsubscribe(std::uint64_t id) override
+    {
+        for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
+        {
+            if (it->id != id)
+                continue;
+            // Released on return: the poll's captures may be what is ending it.
+            const std::shared_ptr<std::function<void()>> removed = std::move(it->poll);
+            if (m_Running)
+                m_Holes = true;
+            else
+                m_Entries.erase(it);
+            return;
+        }
+    }
+
+    void Run()
+    {
+        if (m_Entries.empty())
+            return;
+        m_Running = true;
+        const std::size_t count = m_Entries.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            // A counted copy: the poll may end its own subscription.
+            const std::shared_ptr<std::function<void()>> poll = m_Entries[i].poll;
+            if (!poll)
+                continue;
+            try
+            {
+                (*poll)();
+            }
+            catch (...)
+            {
+                LogFailure(std::current_exception(), m_Entries[i].failureContext.c_str());
+            }
+        }
+        m_Running = false;
+        if (m_Holes)
+        {
+            std::erase_if(m_Entries, [](const Entry& entry) { return entry.poll == nullptr; });
+            m_Holes = false;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        std::uint64_t id;
+        std::shared_ptr<std::function<void()>> poll; // null once removed during a walk
+        std::string failureContext;
+    };
+
+    std::vector<Entry> m_Entries;
+    std::uint64_t m_LastId = 0;
+    bool m_Running = false;
+    bool m_Holes = false;
+};
 
 namespace detail
 {
@@ -135,6 +204,7 @@ void TaskStateBase::Complete()
 TaskRuntime::TaskRuntime(const Time& time)
     : m_Time(&time)
     , m_Previous(t_Current)
+    , m_Polls(std::make_shared<PassPolls>())
 {
     t_Current = this;
 }
@@ -227,7 +297,22 @@ void TaskRuntime::WaitFrames(std::int64_t frames, detail::Resumer resumer)
 
 void TaskRuntime::WaitSeconds(Clock clock, double seconds, detail::Resumer resumer)
 {
-    m_TimeWaits[static_cast<int>(clock)].push_back({Now(clock) + seconds, m_NextOrder++, std::move(resumer)});
+    m_TimeWaits[static_cast<int>(clock)].push_back(
+        {Now(clock) + seconds, m_NextOrder++, std::move(resumer), {}, nullptr});
+}
+
+void TaskRuntime::WaitSeconds(Clock clock, double seconds, const CancellationToken& token, std::exception_ptr* failure,
+                              detail::Resumer resumer)
+{
+    m_TimeWaits[static_cast<int>(clock)].push_back(
+        {Now(clock) + seconds, m_NextOrder++, std::move(resumer), token, failure});
+}
+
+Subscription TaskRuntime::EveryPass(std::function<void()> poll, std::string failureContext)
+{
+    if (!poll)
+        return {};
+    return m_Polls->Add(m_Polls, std::move(poll), std::move(failureContext));
 }
 
 void TaskRuntime::WaitFixedStep(detail::Resumer resumer)
@@ -287,7 +372,13 @@ void TaskRuntime::RunAfterUpdate()
     RunTimeWaits(Clock::Unscaled);
     RunTimeWaits(Clock::Real);
     RunConditionWaits();
+    RunPolls();
     RunPosted();
+}
+
+void TaskRuntime::RunPolls()
+{
+    m_Polls->Run();
 }
 
 void TaskRuntime::RunAfterFixedStep()
@@ -343,7 +434,14 @@ void TaskRuntime::RunTimeWaits(Clock clock)
     {
         if (!wait.resumer.liveness->alive)
             continue;
-        if (wait.due <= now + DueTolerance)
+        if (wait.token.IsCancellationRequested())
+        {
+            // Ends now, and first among the ones due: it was called off before this pass.
+            *wait.failure = std::make_exception_ptr(TaskCanceled(wait.token.Origin()));
+            wait.due = -std::numeric_limits<double>::infinity();
+            m_TimeScratch.push_back(std::move(wait));
+        }
+        else if (wait.due <= now + DueTolerance)
             m_TimeScratch.push_back(std::move(wait));
         else
             waits[kept++] = std::move(wait);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/async/Cancellation.h"
+#include "engine/async/Subscription.h"
 #include "engine/async/detail/Liveness.h"
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace engine
@@ -37,6 +41,11 @@ public:
     // Runs work on the main thread at the next pass, never inside the call. Safe from any thread.
     void Post(std::function<void()> work);
     void PostResume(detail::Resumer resumer);
+    // Runs poll in every pass after the frame's updates (after the due waits, before the posted work) until the
+    // subscription ends; one added during a pass starts with the next. A poll that throws is logged under
+    // failureContext and keeps its place. For per-frame watches and timers.
+    [[nodiscard]] Subscription EveryPass(std::function<void()> poll,
+                                         std::string failureContext = "A per-frame poll failed");
     // An object that started tasks has gone: the next pass ends whatever of its work is still waiting, on
     // anything (a task that never ends, a fixed step during a pause), so nothing waits on it for ever.
     void NoteOwnerGone();
@@ -57,9 +66,17 @@ public:
         Real, // wall time since start-up, long frames included
     };
 
+    // Frame times are sums of float deltas: half a second of 1/60 s frames must be due after 30 of them, so a
+    // time within this of its due time counts as due.
+    static constexpr double DueTolerance = 1e-6;
+
     // Used by the awaitables.
     void WaitFrames(std::int64_t frames, detail::Resumer resumer);
     void WaitSeconds(Clock clock, double seconds, detail::Resumer resumer);
+    // As WaitSeconds, and ended early, at the first pass after the token is cancelled, with TaskCanceled in failure
+    // (which lives in the waiting frame and is written only while that frame lives).
+    void WaitSeconds(Clock clock, double seconds, const CancellationToken& token, std::exception_ptr* failure,
+                     detail::Resumer resumer);
     void WaitFixedStep(detail::Resumer resumer);
     void WaitEndOfFrame(detail::Resumer resumer);
     // The condition is read each pass until it gives `until`; one that throws ends the wait with the failure.
@@ -68,6 +85,8 @@ public:
 
     [[nodiscard]] std::size_t WaitingCount() const;
     [[nodiscard]] const Time& GetTime() const { return *m_Time; }
+    // The clock's reading now, in seconds.
+    [[nodiscard]] double Now(Clock clock) const;
 
 private:
     friend class detail::PromiseBase;
@@ -82,6 +101,8 @@ private:
         double due;
         std::uint64_t order; // ties resume in the order they began
         detail::Resumer resumer;
+        CancellationToken token; // the default one for a wait nothing can cancel
+        std::exception_ptr* failure = nullptr; // in the waiting frame; set when the token ends the wait
     };
     struct ConditionWait
     {
@@ -96,11 +117,13 @@ private:
         detail::Resumer resumer;
     };
 
-    [[nodiscard]] double Now(Clock clock) const;
+    class PassPolls;
+
     void CancelOrphans();
     void RunFrameWaits();
     void RunTimeWaits(Clock clock);
     void RunConditionWaits();
+    void RunPolls();
     void RunPosted();
     static void ResumeAll(std::vector<detail::Resumer>& resumers);
 
@@ -122,6 +145,7 @@ private:
     std::vector<detail::Resumer> m_FixedStepWaits;
     std::vector<detail::Resumer> m_EndOfFrameWaits;
     std::vector<detail::Resumer> m_ResumeScratch;
+    std::shared_ptr<PassPolls> m_Polls; // shared with the subscriptions, which know it weakly
 
     mutable std::mutex m_PostedMutex;
     std::vector<Posted> m_Posted;
