@@ -30,6 +30,27 @@ std::optional<std::string> ReadContentFile(const std::filesystem::path& file)
     return content;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadContentBytes(const std::filesystem::path& file, std::uintmax_t maxBytes)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    // Read in blocks rather than by the size the file claims, which may change under the read.
+    char block[64 * 1024];
+    while (stream)
+    {
+        stream.read(block, sizeof block);
+        const auto got = static_cast<std::size_t>(stream.gcount());
+        if (bytes.size() + got > maxBytes)
+            return std::nullopt;
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    if (stream.bad())
+        return std::nullopt;
+    return bytes;
+}
+
 ContentJson ParseContentJson(std::string_view text)
 {
     if (text.starts_with(ByteOrderMark))

@@ -2,16 +2,22 @@
 
 #include "engine/serial/Json.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine
 {
 
 // The whole file as UTF-8 text, any byte-order mark removed; none when it cannot be opened or read.
 [[nodiscard]] std::optional<std::string> ReadContentFile(const std::filesystem::path& file);
+
+// The whole file as bytes, untouched; none when it cannot be opened or read, or holds more than maxBytes.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadContentBytes(const std::filesystem::path& file,
+                                                                        std::uintmax_t maxBytes);
 
 struct ContentJson
 {

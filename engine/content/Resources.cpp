@@ -1,8 +1,14 @@
 #include "engine/content/Resources.h"
 
+#include "engine/base/Assert.h"
 #include "engine/base/Log.h"
+#include "engine/content/AudioClip.h"
 #include "engine/content/ContentFiles.h"
+#include "engine/content/Mesh.h"
+#include "engine/content/NavMeshData.h"
+#include "engine/content/SpriteAtlas.h"
 #include "engine/content/TextAsset.h"
+#include "engine/content/Texture.h"
 #include "engine/serial/Json.h"
 #include "engine/serial/Sheets.h"
 
@@ -55,8 +61,44 @@ constexpr std::size_t MaxQuotedLength = 120;
     }
 }
 
+// The engine's binary formats: what each extension reads as, and its reader.
+struct BinaryFormat
+{
+    std::string_view extension;
+    std::string_view assetType;
+    std::shared_ptr<Asset> (*read)(FileBytes bytes, std::string& error);
+};
+
+template <typename T, BinaryRead<T> (*Read)(FileBytes)>
+[[nodiscard]] std::shared_ptr<Asset> ReadAs(FileBytes bytes, std::string& error)
+{
+    BinaryRead<T> read = Read(bytes);
+    error = std::move(read.error);
+    return std::move(read.asset);
+}
+
+constexpr BinaryFormat BinaryFormats[] = {
+    {".png", Texture::StaticTypeName, &ReadAs<Texture, ReadPngTexture>},
+    {".wav", AudioClip::StaticTypeName, &ReadAs<AudioClip, ReadWavClip>},
+    {".mesh", Mesh::StaticTypeName, &ReadAs<Mesh, ReadMesh>},
+    {".navmesh", NavMeshData::StaticTypeName, &ReadAs<NavMeshData, ReadNavMesh>},
+};
+
+[[nodiscard]] const BinaryFormat* BinaryFormatOf(const fs::path& file)
+{
+    const std::string extension = file.extension().string();
+    for (const BinaryFormat& format : BinaryFormats)
+    {
+        if (extension == format.extension)
+            return &format;
+    }
+    return nullptr;
+}
+
 [[nodiscard]] std::optional<ContentKind> KindOf(const fs::path& file)
 {
+    if (BinaryFormatOf(file) != nullptr)
+        return ContentKind::Binary;
     const fs::path extension = file.extension();
     if (extension == ".json")
         return ContentKind::Json;
@@ -122,6 +164,7 @@ Resources::Resources(fs::path root)
     , m_State(std::make_unique<State>())
 {
     BuildIndex();
+    RegisterSpriteAtlas(*this);
 }
 
 Resources::~Resources() = default;
@@ -190,6 +233,8 @@ void Resources::BuildIndex()
         }
 
         ContentEntry entry{name, file, *KindOf(file), {}, {}};
+        if (entry.kind == ContentKind::Binary)
+            entry.assetType = std::string(BinaryFormatOf(file)->assetType);
         if (entry.kind == ContentKind::Json)
         {
             const std::optional<std::string> text = ReadContentFile(file);
@@ -313,6 +358,8 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
                          "' leads outside the content root");
         return nullptr;
     }
+    if (entry.kind == ContentKind::Binary)
+        return ReadBinaryAsset(entry, expectedType);
     std::optional<std::string> text = ReadContentFile(entry.file);
     if (!text)
     {
@@ -356,6 +403,31 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
     const std::string loaderName = Concat("the ", assetType, " loader");
     return RunLoader([&] { return load(document, context); }, context, FailureText(entry.name, expectedType),
                      loaderName, Concat(loaderName, " made nothing of it"));
+}
+
+std::shared_ptr<Asset> Resources::ReadBinaryAsset(const ContentEntry& entry, std::string_view expectedType)
+{
+    const BinaryFormat* format = BinaryFormatOf(entry.file);
+    if (!ENGINE_ASSERT(format != nullptr, "a binary entry has a binary extension"))
+        return nullptr;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadContentBytes(entry.file, MaxBinaryFileBytes);
+    if (!bytes)
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", entry.file.string(),
+                         "' cannot be read, or is larger than ", MaxBinaryFileBytes >> 20, " MiB");
+        return nullptr;
+    }
+    const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
+    const std::string readerName = Concat("the ", format->assetType, " reader");
+    return RunLoader(
+        [&] {
+            std::string error;
+            std::shared_ptr<Asset> asset = format->read(*bytes, error);
+            if (!asset)
+                context.ReportFailure(error);
+            return asset;
+        },
+        context, FailureText(entry.name, expectedType), readerName, Concat(readerName, " made nothing of it"));
 }
 
 std::shared_ptr<Asset> Resources::ReadSheetAsset(const ContentEntry& entry, std::string_view text,

@@ -58,6 +58,9 @@ enum class ContentKind : std::uint8_t
     Json,
     Text, // .txt
     Csv,
+    // Read by the engine's own readers, by extension: .png (Texture), .wav (AudioClip), .mesh (Mesh), .navmesh
+    // (NavMeshData).
+    Binary,
 };
 
 // One addressable file of the content tree, as the index found it at start-up.
@@ -66,7 +69,8 @@ struct ContentEntry
     std::string name; // logical path, "Configurations/HeroesConfig"
     std::filesystem::path file;
     ContentKind kind = ContentKind::Text;
-    // The JSON "assetType"; empty for text, CSV and JSON documents without one (those load as TextAsset).
+    // The JSON "assetType", or the type a binary file's extension reads as; empty for text, CSV and JSON documents
+    // without one (those load as TextAsset).
     std::string assetType;
     std::vector<std::string> labels; // the JSON "labels", in file order
 };
@@ -86,8 +90,11 @@ class Resources final
 {
 public:
     static constexpr std::size_t MaxSegmentLength = 64;
+    // A binary file larger than this is refused unread (the largest the content tools make is a few megabytes).
+    static constexpr std::uintmax_t MaxBinaryFileBytes = 256u << 20;
 
     // Scans the root and builds the content index. A root that does not exist gives an empty index (logged).
+    // Sprite atlases ("SpriteAtlas" documents) and the binary kinds are read from the start.
     explicit Resources(std::filesystem::path root);
     ~Resources();
     Resources(const Resources&) = delete;
@@ -157,6 +164,7 @@ private:
     void ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const;
     void BuildIndex();
     [[nodiscard]] std::shared_ptr<Asset> ReadAsset(const ContentEntry& entry, std::string_view expectedType);
+    [[nodiscard]] std::shared_ptr<Asset> ReadBinaryAsset(const ContentEntry& entry, std::string_view expectedType);
     [[nodiscard]] std::shared_ptr<Asset> ReadSheetAsset(const ContentEntry& entry, std::string_view text,
                                                         const SheetAssetLoader& loader, std::string_view expectedType);
     [[nodiscard]] static std::string FailureText(std::string_view path, std::string_view expectedType);
