@@ -8,7 +8,6 @@
 #include "engine/content/AppSettings.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
-#include "engine/content/SceneFileLoader.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
@@ -17,6 +16,8 @@
 #include "engine/loop/MainLoop.h"
 #include "engine/loop/SdlBackend.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/CurlHttpClient.h"
@@ -26,8 +27,7 @@
 #include "engine/platform/SqlitePreferences.h"
 #include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/SystemReachability.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFileLoader.h"
 #include "engine/time/Clock.h"
 
 #include <atomic>

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Instantiate.h"
+#include "engine/di/Container.h"
 
 namespace zentu
 {

@@ -3,9 +3,9 @@
 #include "core/BaseModule.h"
 
 #include "engine/base/Log.h"
-#include "engine/content/Asset.h"
 #include "engine/di/Container.h"
 #include "engine/object/GameObject.h"
+#include "engine/serial/Asset.h"
 #include "engine/serial/FieldTable.h"
 
 #include <exception>

@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/di/Injector.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 #include <exception>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 namespace zentu
 {

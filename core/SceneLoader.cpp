@@ -8,10 +8,10 @@
 #include "engine/di/Injector.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/SceneOperation.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneOperation.h"
 
 #include <algorithm>
 #include <utility>

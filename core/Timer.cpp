@@ -2,9 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 
 #include <exception>
 #include <iterator>

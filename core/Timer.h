@@ -3,7 +3,7 @@
 #include "engine/base/TypeInfo.h"
 #include "engine/object/Component.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 #include <cstddef>
 #include <functional>

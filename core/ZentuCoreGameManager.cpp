@@ -1,7 +1,7 @@
 #include "core/ZentuCoreGameManager.h"
 
+#include "engine/object/Scene.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
 
 namespace zentu
 {

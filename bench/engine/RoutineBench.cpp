@@ -7,9 +7,9 @@
 #include "engine/loop/MainLoop.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 

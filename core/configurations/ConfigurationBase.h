@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
+#include "engine/serial/Asset.h"
 #include "engine/serial/Sheets.h"
 
 #include <concepts>

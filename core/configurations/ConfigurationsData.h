@@ -2,7 +2,7 @@
 
 #include "core/configurations/DatabaseSheet.h"
 
-#include "engine/content/Asset.h"
+#include "engine/serial/Asset.h"
 #include "engine/serial/FieldTable.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/async/TaskCanceled.h"
 #include "engine/async/detail/PromiseBase.h"
 #include "engine/async/detail/TaskState.h"
-#include "engine/object/Object.h"
+#include "engine/base/ObjectIdentity.h"
 
 #include <coroutine>
 #include <cstdint>
@@ -29,14 +29,14 @@ namespace detail
 // first parameter of any other. GCC deduces the object of a member function as a reference type, hence the
 // remove_reference. A pointer conversion, because the first argument may be an incomplete closure type.
 template <typename First>
-concept TaskOwner = (std::is_convertible_v<std::remove_reference_t<First>*, const Object*>);
+concept TaskOwner = (std::is_convertible_v<std::remove_reference_t<First>*, const ObjectIdentity*>);
 
 template <typename T, typename Derived>
 class TaskPromiseBase : public PromiseBase
 {
 public:
     TaskPromiseBase() = default;
-    explicit TaskPromiseBase(const Object& owner)
+    explicit TaskPromiseBase(const ObjectIdentity& owner)
         : m_OwnerTypeName(owner.TypeName())
         , m_OwnerInstanceId(owner.InstanceId())
     {

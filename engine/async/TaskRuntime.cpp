@@ -5,7 +5,7 @@
 #include "engine/async/detail/TaskState.h"
 #include "engine/base/Assert.h"
 #include "engine/base/Log.h"
-#include "engine/object/Object.h"
+#include "engine/base/ObjectIdentity.h"
 #include "engine/time/Time.h"
 
 #include <algorithm>

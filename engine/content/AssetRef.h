@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/async/Task.h"
-#include "engine/content/Asset.h"
 #include "engine/content/Resources.h"
+#include "engine/serial/Asset.h"
 
 #include <memory>
 #include <string>

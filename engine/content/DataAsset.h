@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Log.h"
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Resources.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/FieldTable.h"

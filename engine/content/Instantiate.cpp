@@ -3,11 +3,11 @@
 #include "engine/base/Assert.h"
 #include "engine/base/Log.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/IObjectInjector.h"
 #include "engine/content/Template.h"
-#include "engine/di/Container.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 #include "engine/serial/ObjectRemap.h"
 
 #include <string>
@@ -159,18 +159,18 @@ GameObject* Instantiate(const Template& templ, Scene& scene, const InstanceOptio
 }
 
 GameObject* Instantiate(const Template& templ, GameObject& parent, const glm::vec3& position, const glm::quat& rotation,
-                        Container& context)
+                        IObjectInjector& context)
 {
     return CopyOfTemplate(templ, &parent, InstanceOptions{position, rotation, false, &context});
 }
 
 GameObject* Instantiate(const Template& templ, Scene& scene, const glm::vec3& position, const glm::quat& rotation,
-                        Container& context)
+                        IObjectInjector& context)
 {
     return CopyOfTemplate(templ, &scene, InstanceOptions{position, rotation, false, &context});
 }
 
-GameObject* InstantiateInactive(const Template& templ, GameObject& parent, Container& context)
+GameObject* InstantiateInactive(const Template& templ, GameObject& parent, IObjectInjector& context)
 {
     return CopyOfTemplate(templ, &parent, InstanceOptions{std::nullopt, std::nullopt, true, &context});
 }

@@ -9,8 +9,8 @@ namespace engine
 {
 
 class ComponentRegistry;
-class Container;
 class GameObject;
+class IObjectInjector;
 class Scene;
 class Template;
 
@@ -25,7 +25,7 @@ struct InstanceOptions
     bool inactive = false;
     // Injects every component of the copy, walk order, before any callback of it runs. Without one the copy's
     // OnCreated and OnEnabled run inside the call and the caller may inject it afterwards (InjectHierarchy).
-    Container* context = nullptr;
+    IObjectInjector* context = nullptr;
 };
 
 // Copies a template's tree under parent (last among its children) or as a new root of scene. Every reference
@@ -40,11 +40,11 @@ struct InstanceOptions
 [[nodiscard]] GameObject* Instantiate(const Template& templ, GameObject& parent, const InstanceOptions& options = {});
 [[nodiscard]] GameObject* Instantiate(const Template& templ, Scene& scene, const InstanceOptions& options = {});
 [[nodiscard]] GameObject* Instantiate(const Template& templ, GameObject& parent, const glm::vec3& position,
-                                      const glm::quat& rotation, Container& context);
+                                      const glm::quat& rotation, IObjectInjector& context);
 [[nodiscard]] GameObject* Instantiate(const Template& templ, Scene& scene, const glm::vec3& position,
-                                      const glm::quat& rotation, Container& context);
+                                      const glm::quat& rotation, IObjectInjector& context);
 // Injected through context and left inactive.
-[[nodiscard]] GameObject* InstantiateInactive(const Template& templ, GameObject& parent, Container& context);
+[[nodiscard]] GameObject* InstantiateInactive(const Template& templ, GameObject& parent, IObjectInjector& context);
 
 // The same copy of a live object's subtree: components of a type the registry does not know cannot be made and
 // are left out of the copy, with a warning naming each. The copy's root is active as the original is.

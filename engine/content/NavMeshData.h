@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/content/BinaryRead.h"
 #include "engine/math/Math.h"
+#include "engine/serial/Asset.h"
 
 #include <cstdint>
 #include <vector>

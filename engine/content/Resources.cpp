@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/AudioClip.h"
 #include "engine/content/ContentFiles.h"
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Mesh.h"
 #include "engine/content/NavMeshData.h"
 #include "engine/content/SpriteAtlas.h"
@@ -583,11 +584,12 @@ void AssetLoadContext::ReportFailure(std::string_view reason) const
     ENGINE_LOG_ERROR(Resources::FailureText(path, expectedType), ": '", file.string(), "': ", reason);
 }
 
-void AssetLoadContext::WarnUnknownMembers(const Json& document, std::initializer_list<std::string_view> read) const
+void WarnUnknownMembers(const AssetLoadContext& context, const Json& document,
+                        std::initializer_list<std::string_view> read)
 {
     if (!document.is_object())
         return;
-    const std::string label = FileLabel();
+    const std::string label = context.FileLabel();
     for (const auto& [key, value] : document.items())
     {
         if (key != "assetType" && key != "labels" && std::find(read.begin(), read.end(), key) == read.end())

@@ -2,16 +2,14 @@
 
 #include "engine/async/Awaitables.h"
 #include "engine/async/Task.h"
-#include "engine/content/Asset.h"
 #include "engine/content/AssetLoadError.h"
-
-#include <nlohmann/json_fwd.hpp>
+#include "engine/serial/Asset.h"
+#include "engine/serial/IAssetSource.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,15 +37,10 @@ struct AssetLoadContext
     // Logs why the document makes no asset, in the words of every failed load: the path, the type asked for and
     // the file, then the reason. Call it once, then give none.
     void ReportFailure(std::string_view reason) const;
-    // Warns "<file>: <key>: unknown key" for each top-level member of document that is neither reserved
-    // ("assetType", "labels") nor among the members the loader reads.
-    void WarnUnknownMembers(const nlohmann::ordered_json& document, std::initializer_list<std::string_view> read) const;
 };
 
-// Builds an asset of one "assetType" from its parsed JSON document; null when the document cannot make one
-// (the loader says why through context.ReportFailure).
-using JsonAssetLoader =
-    std::function<std::shared_ptr<Asset>(const nlohmann::ordered_json& document, const AssetLoadContext& context)>;
+// Builds an asset from a JSON document (see JsonAssetLoader.h, which the loaders include).
+class JsonAssetLoader;
 // Builds an asset from the cells of a CSV file (a configuration table); null when the cells make none (the loader
 // says why through context.ReportFailure).
 using SheetAssetLoader = std::function<std::shared_ptr<Asset>(const std::vector<std::vector<std::string>>& rows,
@@ -86,7 +79,7 @@ using NamedAssets = std::vector<std::pair<std::string, std::shared_ptr<T>>>;
 /// Logical paths are "/"-separated segments of `[A-Za-z0-9_-]{1,64}`; every path is checked against that and
 /// against the index before anything is read, so a name that comes from outside (a server sheet, a table row)
 /// never reaches the file system unless it names an indexed file under the root. Main thread only.
-class Resources final
+class Resources final : public IAssetSource
 {
 public:
     static constexpr std::size_t MaxSegmentLength = 64;
@@ -109,12 +102,10 @@ public:
     // as it was loaded.
     void RegisterSheetType(std::string path, SheetAssetLoader loader);
 
-    // Typed load: none (and a log line naming the path and T) when the path is refused, missing, unreadable or of
-    // another type. T is an Asset class with ENGINE_TYPE; a base class accepts every asset derived from it.
-    template <typename T>
-    [[nodiscard]] std::shared_ptr<T> Load(std::string_view path);
+    // Typed loads (Load<T>) come from IAssetSource.
     // Untyped: none (logged, naming expectedType) when the path is refused, missing or unreadable.
-    [[nodiscard]] std::shared_ptr<Asset> LoadAny(std::string_view path, std::string_view expectedType = "Asset");
+    [[nodiscard]] std::shared_ptr<Asset> LoadAny(std::string_view path,
+                                                 std::string_view expectedType = "Asset") override;
     // The text of a text resource; none (logged) as for Load<TextAsset>.
     [[nodiscard]] std::optional<std::string> LoadText(std::string_view path);
 
@@ -161,7 +152,7 @@ public:
 private:
     friend struct AssetLoadContext;
 
-    void ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const;
+    void ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const override;
     void BuildIndex();
     [[nodiscard]] std::shared_ptr<Asset> ReadAsset(const ContentEntry& entry, std::string_view expectedType);
     [[nodiscard]] std::shared_ptr<Asset> ReadBinaryAsset(const ContentEntry& entry, std::string_view expectedType);
@@ -181,18 +172,6 @@ private:
     // touching freed memory.
     std::shared_ptr<Resources* const> m_Alive = std::make_shared<Resources* const>(this);
 };
-
-template <typename T>
-std::shared_ptr<T> Resources::Load(std::string_view path)
-{
-    std::shared_ptr<Asset> asset = LoadAny(path, T::StaticTypeName);
-    if (!asset)
-        return nullptr;
-    auto typed = std::dynamic_pointer_cast<T>(asset);
-    if (!typed)
-        ReportWrongType(path, T::StaticTypeName, *asset);
-    return typed;
-}
 
 template <typename T>
 Task<std::shared_ptr<T>> Resources::LoadAsync(std::string path)

@@ -1,6 +1,7 @@
 #include "engine/content/SpriteAtlas.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Resources.h"
 #include "engine/serial/FieldTable.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/content/Texture.h"
 #include "engine/math/Math.h"
 #include "engine/math/Rect.h"
+#include "engine/serial/Asset.h"
 
 #include <memory>
 #include <string>

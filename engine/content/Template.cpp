@@ -1,7 +1,8 @@
 #include "engine/content/Template.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace engine
 
 Template::Template(GameObject& root, ComponentRegistry types)
     : m_Root(root)
-    , m_Types(std::move(types))
+    , m_Types(std::make_unique<const ComponentRegistry>(std::move(types)))
 {
 }
 

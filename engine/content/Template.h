@@ -1,12 +1,14 @@
 #pragma once
 
-#include "engine/content/Asset.h"
-#include "engine/content/ComponentRegistry.h"
 #include "engine/object/Handle.h"
+#include "engine/serial/Asset.h"
+
+#include <memory>
 
 namespace engine
 {
 
+class ComponentRegistry;
 class GameObject;
 
 /// A template (prefab): an object tree read from a "Template" file, kept inactive in the SceneManager's holder
@@ -28,14 +30,14 @@ public:
 
     // Null once the world that held the tree is gone.
     [[nodiscard]] const GameObject* Root() const { return m_Root.Get(); }
-    [[nodiscard]] const ComponentRegistry& ComponentTypes() const { return m_Types; }
+    [[nodiscard]] const ComponentRegistry& ComponentTypes() const { return *m_Types; }
 
 protected:
     [[nodiscard]] bool ContentsAlive() const override { return m_Root.Get() != nullptr; }
 
 private:
     Handle<GameObject> m_Root;
-    ComponentRegistry m_Types;
+    std::unique_ptr<const ComponentRegistry> m_Types; // held apart so this header needs no field tables
 };
 
 } // namespace engine

@@ -1,10 +1,11 @@
 #include "engine/content/TemplateLoader.h"
 
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/content/TemplateReader.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 #include "engine/serial/Json.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ std::shared_ptr<Asset> LoadTemplate(const Json& document, const AssetLoadContext
         context.ReportFailure("a template needs a \"root\" object entry");
         return nullptr;
     }
-    context.WarnUnknownMembers(document, {"root"});
+    WarnUnknownMembers(context, document, {"root"});
 
     TemplateReader reader(context.FileLabel(), &context.resources, registry);
     GameObject* rootObject = reader.ReadRoot(*root, scenes.HolderScene());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/Asset.h"
+#include "engine/serial/Asset.h"
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/base/TypeInfo.h"
+#include "engine/base/detail/AlwaysFalse.h"
 #include "engine/di/Container.h"
 #include "engine/di/Injector.h"
-#include "engine/di/detail/AlwaysFalse.h"
 #include "engine/di/detail/Provided.h"
 #include "engine/di/detail/Requester.h"
 #include "engine/object/Component.h"

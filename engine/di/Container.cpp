@@ -2,13 +2,13 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/TypeNames.h"
-#include "engine/content/Asset.h"
 #include "engine/di/Injector.h"
 #include "engine/di/ResolveError.h"
 #include "engine/di/detail/CollectComponents.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
+#include "engine/serial/Asset.h"
 
 #include <algorithm>
 

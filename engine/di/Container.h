@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/TypeInfo.h"
 #include "engine/base/TypeNames.h"
+#include "engine/content/IObjectInjector.h"
 #include "engine/di/FactoryFamily.h"
 #include "engine/di/InjectContext.h"
 #include "engine/di/detail/BusyFlag.h"
@@ -43,13 +44,11 @@ class Binder;
 /// singles it has made. Resolution looks here first, then in the parent context and so on up, so the nearest
 /// binding of a type wins. Owned by whoever made it (SceneContexts for the scenes' contexts); when a context goes, its
 /// children resolve through its parent instead. Main thread only.
-class Container final
+class Container final : public IObjectInjector
 {
 public:
-    using ObjectBuild = std::function<void(GameObject&)>;
-
     explicit Container(std::string name, Container* parent = nullptr);
-    ~Container();
+    ~Container() override;
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
 
@@ -90,13 +89,13 @@ public:
     // Injects every component of the subtree, inactive ones included, in walk order. A component whose injection
     // fails is logged and disabled, and the rest go on. Components this context added itself (ToNewComponentOn)
     // were injected when they were added and are skipped.
-    void InjectHierarchy(GameObject& root);
+    void InjectHierarchy(GameObject& root) override;
     // Creates an inactive object under parent (or as a root of scene), hands it to build, which adds its
     // components and children (and leaves it inactive), injects the whole new subtree through this context, then
     // activates it: every component has its collaborators before its first callback. A build that throws leaves
     // nothing behind that ever runs: the new object is destroyed and the exception goes on to the caller.
-    GameObject& CreateObject(GameObject& parent, std::string name, const ObjectBuild& build);
-    GameObject& CreateObject(Scene& scene, std::string name, const ObjectBuild& build);
+    GameObject& CreateObject(GameObject& parent, std::string name, const ObjectBuild& build) override;
+    GameObject& CreateObject(Scene& scene, std::string name, const ObjectBuild& build) override;
 
     // Destroys the singles this context made, the last made first, and forgets the components it added (their
     // objects own them). The bindings stay, so a later resolve makes them again. The singles made by the contexts

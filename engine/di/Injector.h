@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/base/TypeInfo.h"
+#include "engine/base/detail/AlwaysFalse.h"
 #include "engine/di/Container.h"
 #include "engine/di/FactoryFamily.h"
 #include "engine/di/InjectContext.h"
-#include "engine/di/detail/AlwaysFalse.h"
 #include "engine/di/detail/Requester.h"
 
 #include <memory>

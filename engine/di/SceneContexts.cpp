@@ -6,7 +6,7 @@
 #include "engine/di/detail/CollectComponents.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/loop/IBackend.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/platform/ApplicationEvents.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/time/Clock.h"
 
 #include <algorithm>

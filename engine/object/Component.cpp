@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/math/Math.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

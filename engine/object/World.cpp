@@ -3,9 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/detail/Guarded.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 
 #include <algorithm>
 

@@ -11,11 +11,11 @@
 namespace engine
 {
 
-FieldReadContext::FieldReadContext(std::string fileLabel, FieldReadMode mode, Resources* resources,
+FieldReadContext::FieldReadContext(std::string fileLabel, FieldReadMode mode, IAssetSource* assets,
                                    const IObjectReferences* references)
     : m_FileLabel(std::move(fileLabel))
     , m_Mode(mode)
-    , m_Resources(resources)
+    , m_Assets(assets)
     , m_References(references)
 {
 }

@@ -16,8 +16,8 @@ namespace engine
 
 class Component;
 class GameObject;
+class IAssetSource;
 class IObjectReferences;
-class Resources;
 
 // How strictly a FieldTable reads.
 enum class FieldReadMode
@@ -41,15 +41,15 @@ class FieldReadContext final
 {
 public:
     // fileLabel names the source in messages ("Game/Weapons/Rifle.json", "preferences SettingsRawData").
-    // resources and references may be null: asset and object references then cannot be read (each one warns).
-    FieldReadContext(std::string fileLabel, FieldReadMode mode, Resources* resources = nullptr,
+    // assets and references may be null: asset and object references then cannot be read (each one warns).
+    FieldReadContext(std::string fileLabel, FieldReadMode mode, IAssetSource* assets = nullptr,
                      const IObjectReferences* references = nullptr);
     ~FieldReadContext();
     FieldReadContext(const FieldReadContext&) = delete;
     FieldReadContext& operator=(const FieldReadContext&) = delete;
 
     [[nodiscard]] FieldReadMode Mode() const { return m_Mode; }
-    [[nodiscard]] Resources* GetResources() const { return m_Resources; }
+    [[nodiscard]] IAssetSource* GetAssets() const { return m_Assets; }
     [[nodiscard]] const IObjectReferences* GetReferences() const { return m_References; }
     [[nodiscard]] const std::string& FileLabel() const { return m_FileLabel; }
 
@@ -114,7 +114,7 @@ private:
 
     std::string m_FileLabel;
     FieldReadMode m_Mode;
-    Resources* m_Resources;
+    IAssetSource* m_Assets;
     const IObjectReferences* m_References;
     std::string m_ObjectPath;
     Handle<Component> m_Component;

@@ -12,11 +12,11 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
-#include "engine/content/SceneFileLoader.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
+#include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/di/Binder.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 namespace tests
 {

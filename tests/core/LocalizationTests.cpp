@@ -9,7 +9,7 @@
 #include "engine/async/Subscription.h"
 #include "engine/content/Resources.h"
 #include "engine/di/Binder.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 #include "engine/serial/CompositeFormat.h"
 
 #include <gtest/gtest.h>

@@ -10,13 +10,13 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
-#include "engine/content/SceneFileLoader.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
+#include "engine/object/SceneManager.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/MemoryPreferences.h"
 #include "engine/platform/SqlitePreferences.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include <gtest/gtest.h>
 

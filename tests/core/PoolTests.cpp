@@ -8,7 +8,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/FieldTable.h"
 #include "engine/serial/Json.h"

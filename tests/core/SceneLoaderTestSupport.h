@@ -6,8 +6,8 @@
 #include "engine/async/Subscription.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 
 #include <string>
 #include <utility>

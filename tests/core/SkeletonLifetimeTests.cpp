@@ -10,8 +10,8 @@
 #include "engine/di/Injector.h"
 #include "engine/di/Installer.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/SceneOperation.h"
 
 #include <gtest/gtest.h>
 

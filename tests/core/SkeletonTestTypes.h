@@ -16,8 +16,8 @@
 #include "engine/di/Injector.h"
 #include "engine/di/Installer.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "tests/core/SkeletonTestTypes.h"
 #include "tests/support/CapturedLog.h"
 
-#include "engine/content/Asset.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/SceneOperation.h"
+#include "engine/serial/Asset.h"
 
 #include <gtest/gtest.h>
 

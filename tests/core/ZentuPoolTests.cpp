@@ -4,9 +4,9 @@
 #include "tests/support/CapturedLog.h"
 
 #include "engine/async/TaskCompletionSource.h"
-#include "engine/content/SceneFileLoader.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"

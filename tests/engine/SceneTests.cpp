@@ -1,9 +1,9 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/SceneOperation.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"

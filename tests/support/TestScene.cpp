@@ -1,6 +1,6 @@
 #include "tests/support/TestScene.h"
 
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 namespace tests
 {

@@ -3,8 +3,8 @@
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/object/World.h"
-#include "engine/scene/Scene.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/object/Object.h"
+#include "engine/serial/Asset.h"
 
 #include <type_traits>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/math/AnimationCurve.h"
-#include "engine/math/Gradient.h"
 #include "engine/math/Color.h"
+#include "engine/math/Gradient.h"
 #include "engine/object/Handle.h"
+#include "engine/serial/Asset.h"
 #include "engine/serial/EnumNames.h"
 #include "engine/serial/Json.h"
 

@@ -3,11 +3,11 @@
 // The per-kind reading, writing and copying behind FieldTable; included at the end of FieldTable.h.
 
 #include "engine/base/Log.h"
-#include "engine/content/Resources.h"
-#include "engine/di/detail/AlwaysFalse.h"
+#include "engine/base/detail/AlwaysFalse.h"
 #include "engine/math/Math.h"
 #include "engine/object/GameObject.h"
 #include "engine/serial/FieldTable.h"
+#include "engine/serial/IAssetSource.h"
 
 #include <algorithm>
 #include <array>
@@ -348,13 +348,13 @@ bool ReadAsset(std::shared_ptr<A>& target, const Json& value, FieldReadContext& 
         context.ReportBadValue(key, value, ExpectedButFound("an asset path", value), required);
         return false;
     }
-    Resources* resources = context.GetResources();
-    if (resources == nullptr)
+    IAssetSource* assets = context.GetAssets();
+    if (assets == nullptr)
     {
         context.ReportBadValue(key, value, "an asset reference, but no resources are available here", required);
         return false;
     }
-    std::shared_ptr<A> loaded = resources->Load<A>(value.get_ref<const std::string&>());
+    std::shared_ptr<A> loaded = assets->Load<A>(value.get_ref<const std::string&>());
     if (!loaded)
     {
         context.ReportBadValue(key, value, Concat("could not be loaded as ", A::StaticTypeName), required);

@@ -9,9 +9,9 @@
 #include "tests/support/CapturedLog.h"
 
 #include "engine/content/ComponentRegistry.h"
-#include "engine/content/SceneFileLoader.h"
 #include "engine/content/TemplateLoader.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "tests/support/CapturedLog.h"
 
 #include "engine/async/Subscription.h"
+#include "engine/object/SceneManager.h"
 #include "engine/platform/FakeHttpClient.h"
 #include "engine/platform/MemoryPreferences.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/serial/Json.h"
 
 #include <gtest/gtest.h>

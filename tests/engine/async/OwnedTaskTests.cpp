@@ -6,7 +6,7 @@
 #include "engine/async/WhenAll.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"

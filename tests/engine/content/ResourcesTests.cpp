@@ -1,6 +1,7 @@
 #include "engine/content/Resources.h"
 
 #include "engine/content/AssetLoadError.h"
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/TextAsset.h"
 #include "engine/serial/Json.h"
 

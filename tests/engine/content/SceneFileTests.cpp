@@ -1,4 +1,4 @@
-#include "engine/content/SceneFileLoader.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include "engine/content/DataAsset.h"
 #include "engine/content/Resources.h"
@@ -8,9 +8,9 @@
 #include "engine/di/Container.h"
 #include "engine/di/SceneContexts.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
+#include "engine/object/SceneOperation.h"
 
 #include "tests/engine/content/ResourcesTestContent.h"
 #include "tests/engine/content/TemplateTestTypes.h"

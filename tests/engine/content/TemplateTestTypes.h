@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/content/Asset.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/di/Injector.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
+#include "engine/serial/Asset.h"
 #include "engine/serial/FieldTable.h"
 
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "engine/content/TemplateReader.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/SceneManager.h"
 
 #include "tests/engine/content/ResourcesTestContent.h"
 #include "tests/engine/content/TemplateTestTypes.h"

@@ -8,8 +8,8 @@
 #include "engine/di/ResolveError.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"

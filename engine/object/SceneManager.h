@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/object/Object.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneOperation.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 #include "engine/object/GameObject.h"
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/SceneOperation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/SceneOperation.h"
+#include "engine/object/SceneOperation.h"
 
 #include "engine/base/Log.h"
 

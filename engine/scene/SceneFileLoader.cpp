@@ -1,11 +1,12 @@
-#include "engine/content/SceneFileLoader.h"
+#include "engine/scene/SceneFileLoader.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Resources.h"
-#include "engine/content/SceneFile.h"
 #include "engine/content/TemplateReader.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/serial/Json.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ std::shared_ptr<Asset> LoadSceneFile(const Json& document, const AssetLoadContex
         context.ReportFailure("a scene needs an \"objects\" list of object entries");
         return nullptr;
     }
-    context.WarnUnknownMembers(document, {"objects"});
+    WarnUnknownMembers(context, document, {"objects"});
     return std::make_shared<SceneFile>(context.FileLabel(), *objects);
 }
 
