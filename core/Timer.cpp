@@ -26,7 +26,7 @@ engine::Handle<Timer> Timer::m_Instance;
 
 void Timer::In(double inTime, std::function<void()> toInvoke, engine::GameObject* parentObject)
 {
-    Timer* timer = Service(parentObject != nullptr ? &parentObject->GetScene()->GetWorld() : engine::World::Current());
+    Timer* timer = Service(parentObject != nullptr ? &parentObject->GetScene()->GetWorld() : nullptr);
     if (parentObject == nullptr)
     {
         ENGINE_LOG_ERROR("#Timer# try call timer for object in NULL parent object");
@@ -38,10 +38,10 @@ void Timer::In(double inTime, std::function<void()> toInvoke, engine::GameObject
 
 void Timer::In(double inTime, std::function<void()> toInvoke)
 {
-    Timer* timer = Service(engine::World::Current());
+    Timer* timer = Service(nullptr);
     if (timer == nullptr)
     {
-        ENGINE_LOG_ERROR("#Timer# try call timer without a world: nothing is scheduled");
+        ENGINE_LOG_ERROR("#Timer# try call timer without an object before any timer exists: nothing is scheduled");
         return;
     }
     timer->ScheduleIn(0, inTime, std::move(toInvoke));

@@ -23,10 +23,10 @@ namespace zentu
 {
 
 // Runs a callback once, some seconds of game time from now, on behalf of an object of a loaded scene, and forgets
-// it unfired when that scene unloads. One service, made at the first call of In on the object "Timers" of that
-// call's world, which survives every unload and goes with the world; it fires from its own per-frame call,
-// outside the core manager's pass. One world at a time: while two are alive, the service is the first one's, and
-// objects of the other are refused as of a scene it does not know.
+// it unfired when that scene unloads. One service, made at the first call of In on the object "Timers" of the
+// world of that call's object, which survives every unload and goes with the world; it fires from its own
+// per-frame call, outside the core manager's pass. One world at a time: while two are alive, the service is the
+// first one's, and objects of the other are refused as of a scene it does not know.
 class Timer final : public engine::Component, public engine::ISceneListener
 {
     ENGINE_TYPE(Timer)
@@ -45,8 +45,9 @@ public:
     // destroyed first. Refused with an error, nothing scheduled, for no object or for an object whose scene the
     // service does not know.
     static void In(double inTime, std::function<void()> toInvoke, engine::GameObject* parentObject);
-    // The same in the first bucket made, whichever scene holds it now. Without a service it is made in the
-    // calling thread's world; with no world at all, nothing is scheduled (an error is logged).
+    // The same in the first bucket made, whichever scene holds it now. This form names no object, so no world to
+    // make the service in: before a call with an object (or a Timer component) has made it, nothing is scheduled
+    // (an error is logged).
     static void In(double inTime, std::function<void()> toInvoke);
 
     void OnCreated() override;
@@ -57,7 +58,7 @@ public:
     void OnSceneUnloaded(engine::Scene& scene) override;
 
 private:
-    // The live service, made in world when there is none; null when there is no world to make it in.
+    // The live service, made in world when there is none; null when there is none and no world to make it in.
     [[nodiscard]] static Timer* Service(engine::World* world);
     void ScheduleFor(engine::GameObject& parentObject, double inTime, std::function<void()> toInvoke);
     void ScheduleIn(std::size_t bucketIndex, double inTime, std::function<void()> toInvoke,

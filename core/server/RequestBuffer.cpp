@@ -50,7 +50,7 @@ void RequestBuffer::AddAction(std::shared_ptr<BufferServerAction<>> action)
 {
     if (action == nullptr)
         throw std::invalid_argument("RequestBuffer::AddAction: no action");
-    m_SendTime = ServerRequest::RealtimeNow() + DelaySeconds;
+    m_SendTime = m_ServerModule->RealtimeNow() + DelaySeconds;
     m_CurrentBuffer.Add(std::move(action));
     SaveBuffers();
 }
@@ -77,7 +77,7 @@ engine::Task<> SendBatches(ServerModule& serverModule, RequestBuffer& self)
             continue;
         }
         co_await engine::WaitRealSeconds(RequestBuffer::TickSeconds);
-        if (!self.m_CurrentBuffer.empty() && ServerRequest::RealtimeNow() > self.m_SendTime)
+        if (!self.m_CurrentBuffer.empty() && serverModule.RealtimeNow() > self.m_SendTime)
         {
             // The batch joins the backlog before it is sent; later additions start the next one.
             self.m_Data.buffers.push_back(std::exchange(self.m_CurrentBuffer, ServerActionsBuffer()));
@@ -88,7 +88,8 @@ engine::Task<> SendBatches(ServerModule& serverModule, RequestBuffer& self)
 
 engine::Task<bool> SendFirstBatch(ServerModule& serverModule, RequestBuffer& self)
 {
-    const std::shared_ptr<ServerRequest> request = self.m_Data.buffers.front().GetFinalServerRequest();
+    const std::shared_ptr<ServerRequest> request =
+        self.m_Data.buffers.front().GetFinalServerRequest(serverModule.RealtimeNow());
     // The batch leaves the stored backlog the moment its reply is accepted, before anything else runs: a quit in
     // between would keep an accepted batch and send it a second time.
     auto& sendBuffer = static_cast<ServerActionSendBuffer&>(*request->serverAction);

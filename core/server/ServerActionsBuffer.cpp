@@ -62,9 +62,9 @@ void ServerActionsBuffer::Add(std::shared_ptr<BufferServerAction<>> action)
     serverActions.push_back(std::move(action));
 }
 
-std::shared_ptr<ServerRequest> ServerActionsBuffer::GetFinalServerRequest() const
+std::shared_ptr<ServerRequest> ServerActionsBuffer::GetFinalServerRequest(float now) const
 {
-    return std::make_shared<ServerRequest>(std::make_shared<ServerActionSendBuffer>(*this));
+    return std::make_shared<ServerRequest>(std::make_shared<ServerActionSendBuffer>(*this), now);
 }
 
 void ServerActionsBuffer::DeclareFields(engine::FieldTable<ServerActionsBuffer>& fields)

@@ -34,9 +34,9 @@ public:
     // Appends an action; a null one is refused with std::invalid_argument.
     void Add(std::shared_ptr<BufferServerAction<>> action);
 
-    // A new request (made now) carrying this batch as one "processbuffer" action. Its "buffer" text is fixed here
-    // and logged.
-    [[nodiscard]] std::shared_ptr<ServerRequest> GetFinalServerRequest() const;
+    // A new request, made at now (real time since start-up), carrying this batch as one "processbuffer" action. Its
+    // "buffer" text is fixed here and logged.
+    [[nodiscard]] std::shared_ptr<ServerRequest> GetFinalServerRequest(float now) const;
 
     // A new random batch id; empty (and logged) when the system's random source fails.
     [[nodiscard]] static std::string NewBatchId();

@@ -15,6 +15,8 @@
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
 #include "engine/di/Injector.h"
+#include "engine/object/Scene.h"
+#include "engine/object/World.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/HttpForm.h"
 #include "engine/platform/IHttpClient.h"
@@ -157,6 +159,11 @@ void ServerModule::BufferAction(std::shared_ptr<BufferServerAction<>> action)
     m_RequestBuffer->AddAction(std::move(action));
 }
 
+float ServerModule::RealtimeNow() const
+{
+    return static_cast<float>(GetScene()->GetWorld().GetTime().RealtimeSinceStartup());
+}
+
 engine::Task<> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
 {
     m_RequestsQueue.push_back(request);
@@ -223,7 +230,7 @@ engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
                 co_await engine::WaitRealSeconds(wait);
             if (attempt > 0)
             {
-                const engine::FormatArg arguments[] = {action.ClassName(), ServerRequest::RealtimeNow()};
+                const engine::FormatArg arguments[] = {action.ClassName(), RealtimeNow()};
                 ENGINE_LOG(engine::TryFormatComposite("Retrying for {0} in time {1}", arguments).text);
             }
 
@@ -239,7 +246,7 @@ engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
             // Whatever the status: an error page is a reply like any other.
             const std::string& body = result.reply->body;
             ENGINE_LOG("#PLENK# Server reponse: ", engine::RedactSecrets(body));
-            request->RequestDone();
+            request->RequestDone(RealtimeNow());
             bool accepted = false;
             std::string refusal;
             try

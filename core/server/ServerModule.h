@@ -87,6 +87,9 @@ public:
     // Adds the action to the next batch.
     void BufferAction(std::shared_ptr<BufferServerAction<>> action);
 
+    // The real time since start-up of this module's world, in seconds: the clock of requests and batches.
+    [[nodiscard]] float RealtimeNow() const;
+
     // The requests handed over and not yet done, oldest first.
     [[nodiscard]] const std::vector<std::shared_ptr<ServerRequest>>& RequestsQueue() const { return m_RequestsQueue; }
     // Shortens the per-attempt time-out, so tests can see a server that never answers without waiting 10 s for

@@ -19,10 +19,10 @@ public:
         Normal = 1,
     };
 
-    // Taken now: requestStartTime is the real time since start-up of the calling thread's world (0 without one).
-    explicit ServerRequest(std::shared_ptr<ServerAction<void>> action);
+    // startTime: the real time since start-up now, as the server module gives it (ServerModule::RealtimeNow).
+    ServerRequest(std::shared_ptr<ServerAction<void>> action, float startTime);
 
-    float requestStartTime = 0.0f;
+    float requestStartTime = 0.0f; // real time since start-up when the request was made
     // Real seconds from requestStartTime to the latest reply: queueing, every attempt and every wait for the
     // player's retry included. 0 until a reply arrives.
     float duration = 0.0f;
@@ -33,11 +33,8 @@ public:
     // Every request of the game is Normal; High exists for the queue's release rule.
     [[nodiscard]] Priority priority() const { return Priority::Normal; }
 
-    // A reply arrived: duration = real time now - requestStartTime.
-    void RequestDone();
-
-    // The real time since start-up of the calling thread's world, in seconds; 0 without one.
-    [[nodiscard]] static float RealtimeNow();
+    // A reply arrived at now (real time since start-up): duration = now - requestStartTime.
+    void RequestDone(float now);
 };
 
 } // namespace zentu

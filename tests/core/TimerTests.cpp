@@ -203,6 +203,7 @@ TEST_F(TimerTest, UnloadedScenesTimersAreDroppedAndItsBucketIsReusedFirst)
 
 TEST_F(TimerTest, TimerWithoutAnObjectGoesWithTheSceneHoldingTheFirstBucket)
 {
+    m_Test.Spawn("Timers").AddComponent<zentu::Timer>(); // the form without an object needs the service made
     zentu::Timer::In(1.0, Note("in the first bucket"));
     m_Test.Advance(1.1);
     ASSERT_EQ(FiredLabels(), Labels{"in the first bucket"});
@@ -331,7 +332,17 @@ void ForAnObjectOfASceneStillLoading(const std::function<void()>& callback)
 void InTheFirstBucketWithNoSceneLoaded(const std::function<void()>& callback)
 {
     engine::World world;
+    world.Scenes().PersistentScene().CreateObject("Timers").AddComponent<zentu::Timer>();
     zentu::Timer::In(1.0, callback);
+}
+
+// The form without an object has no world to go by: a live world beside it is not taken for its own.
+void InTheFirstBucketBeforeAnyTimer(const std::function<void()>& callback)
+{
+    tests::TestScene world;
+    zentu::Timer::In(1.0, callback);
+    world.Advance(2.0);
+    EXPECT_EQ(world.GetWorld().Scenes().PersistentScene().FindObject("Timers"), nullptr);
 }
 
 void InTheFirstBucketWithNoWorld(const std::function<void()>& callback)
@@ -346,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SceneNotRegistered", ForAnObjectOfASceneStillLoading,
                     "#Timer# try call timer for object in not registered scene: Level"},
         RefusalCase{"NoSceneLoaded", InTheFirstBucketWithNoSceneLoaded, "#Timer# try call timer for non loaded scene"},
-        RefusalCase{"NoWorld", InTheFirstBucketWithNoWorld, "#Timer# try call timer without a world"}),
+        RefusalCase{"NoTimerYet", InTheFirstBucketBeforeAnyTimer, "#Timer# try call timer without an object before"},
+        RefusalCase{"NoWorld", InTheFirstBucketWithNoWorld, "#Timer# try call timer without an object before"}),
     [](const ::testing::TestParamInfo<RefusalCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A weapon that kicks back a moment after it fires; the kick is noted in the shooter's log.

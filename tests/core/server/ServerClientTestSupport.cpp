@@ -122,7 +122,7 @@ double ServerClientWorld::Now()
 engine::SharedTask<std::shared_ptr<zentu::ServerRequest>>
 ServerClientWorld::Load(std::shared_ptr<zentu::ServerAction<>> action)
 {
-    return Server().LoadRequest(std::make_shared<zentu::ServerRequest>(std::move(action)));
+    return Server().LoadRequest(std::make_shared<zentu::ServerRequest>(std::move(action), Server().RealtimeNow()));
 }
 
 bool ServerClientWorld::StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds)

@@ -182,7 +182,7 @@ TEST_F(ServerModuleTest, ARetryStartsOverAtTheFirstAttemptWithFieldsAskedAgain)
     m_Game.Server().headers.push_back([&token] { return std::make_pair(std::string("token"), token); });
     for (int i = 0; i < 5; ++i)
         m_Http.QueueError(ConnectionFailure);
-    auto request = std::make_shared<ServerRequest>(Probe());
+    auto request = std::make_shared<ServerRequest>(Probe(), m_Game.Server().RealtimeNow());
     const auto task = m_Game.Server().LoadRequest(request);
     ASSERT_TRUE(m_Game.StepUntilErrors(1, 2000));
     m_Game.Advance(4.0); // the player takes a while
@@ -377,7 +377,7 @@ TEST_F(ServerModuleTest, AProviderThatThrowsFailsOnlyItsRequest)
 
 TEST_F(ServerModuleTest, TheDurationCountsFromTheRequestsCreation)
 {
-    auto request = std::make_shared<ServerRequest>(Probe());
+    auto request = std::make_shared<ServerRequest>(Probe(), m_Game.Server().RealtimeNow());
     m_Game.Advance(1.5);
     m_Http.QueueReply(200, R"({"id":1})");
     const auto task = m_Game.Server().LoadRequest(request);
