@@ -11,7 +11,9 @@
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
+#include "engine/di/ContextComponents.h"
 #include "engine/di/SceneContexts.h"
+#include "engine/loop/ContainerTicks.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/loop/SdlBackend.h"
@@ -199,6 +201,7 @@ int Application::Run()
     // The components that scene and template files may name; the game's layers add theirs as they arrive. It
     // outlives the world, whose last callbacks may still load a template.
     engine::ComponentRegistry components;
+    engine::RegisterContextComponents(components);
     zentu::RegisterCoreComponents(components);
     zentu::RegisterCoreAssets(resources);
     engine::World world;
@@ -217,6 +220,7 @@ int Application::Run()
     engine::RegisterContentScenes(world.Scenes(), resources, components);
     engine::GameObject& projectObject = world.Scenes().PersistentScene().CreateObject("ProjectContext");
     projectObject.AddComponent<CoreProjectInstaller>().Install(project);
+    project.InitializeHooks();
 
     if (!world.Scenes().IsRegistered(CoreSceneName))
     {
@@ -229,6 +233,7 @@ int Application::Run()
 
     engine::MainLoop loop(*backend, world);
     loop.SetApplicationEvents(&applicationEvents);
+    const engine::ContainerTicks ticks(loop, project);
     loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop, &http] {
         if (g_StopRequested.load())
             loop.RequestQuit();

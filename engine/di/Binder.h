@@ -32,6 +32,25 @@ public:
     {
     }
 
+    // Conditions, given before the To…/From… call that finishes the binding.
+    // Only injections into an object of exactly the class Target see this binding (a component, a plain object or
+    // an instance the container makes): in its context it goes before the binding without a condition, which the
+    // other injections see. One conditional binding per contract and Target in a context.
+    template <typename Target>
+    Binder& WhenInjectedInto()
+    {
+        m_Options.whenInjectedInto = &typeid(Target);
+        return *this;
+    }
+    // The binding is made in this context on behalf of descendant, a context below it (a scene's binding into the
+    // core scene's context), and is removed when descendant unbinds (its scene unloads). A context that is not
+    // below this one is refused (logged) and nothing is bound. A single it makes is this context's, as any other.
+    Binder& OnBehalfOf(Container& descendant)
+    {
+        m_Options.placedBy = &descendant;
+        return *this;
+    }
+
     // An existing instance, neither owned nor injected by the container. An engine object gives none once it is
     // destroyed; any other instance must outlive the binding.
     void ToInstance(Contract& instance);
@@ -45,6 +64,16 @@ public:
     void AsSingle()
     {
         To<Contract, ConstructorParams...>();
+    }
+    // A new Impl for every resolution, made with ConstructorParams resolved as for To and then injected. The
+    // context that resolves it for an X& or X* parameter owns it until its cache clears; a std::unique_ptr<X>
+    // parameter and Container::Create hand it over instead. Impl is Contract, or Contract has a virtual destructor.
+    template <typename Impl, typename... ConstructorParams>
+    void ToTransient();
+    template <typename... ConstructorParams>
+    void AsTransient()
+    {
+        ToTransient<Contract, ConstructorParams...>();
     }
     // A new Impl component on object, added at the first resolve and injected before any of its callbacks run;
     // the object owns it. Bindings of one Impl on one object share the component.
@@ -64,6 +93,36 @@ private:
     template <typename Result>
     [[nodiscard]] static detail::Provided GiveResult(Result&& result);
 
+    Container* m_Container;
+    Container::BindingOptions m_Options;
+};
+
+/// Finishes Container::BindInterfacesAndSelf<Impl, Interfaces...>():
+///     container.BindInterfacesAndSelf<TimeScaler, ITimeScaler>().AsSingle();
+template <typename Impl, typename... Interfaces>
+class InterfacesBinder final
+{
+    static_assert((std::is_convertible_v<Impl*, Interfaces*> && ...), "Impl must implement every interface listed");
+
+public:
+    explicit InterfacesBinder(Container& container)
+        : m_Container(&container)
+    {
+    }
+
+    // The one Impl of the context, as Binder::To makes it, under Impl and every interface.
+    template <typename... ConstructorParams>
+    void AsSingle()
+    {
+        m_Container->Bind<Impl>().template To<Impl, ConstructorParams...>();
+        (m_Container->Bind<Interfaces>().template To<Impl, ConstructorParams...>(), ...);
+        if constexpr (std::is_base_of_v<ITickable, Impl> || std::is_base_of_v<IFixedTickable, Impl> ||
+                      std::is_base_of_v<ILateTickable, Impl> || std::is_base_of_v<IInitializable, Impl> ||
+                      std::is_base_of_v<IDisposable, Impl>)
+            m_Container->AddHooks<Impl>();
+    }
+
+private:
     Container* m_Container;
 };
 
@@ -118,16 +177,19 @@ void Binder<Contract>::ToInstance(Contract& instance)
     if (Object* object = detail::AsObjectOrNull(pointer))
     {
         const Handle<Object> life(object);
-        m_Container->AddBinding(TypeIdOf<Contract>(), typeid(Contract),
-                                [pointer, life](const detail::Requester&) -> detail::Provided {
-                                    if (life.Get() == nullptr)
-                                        return {nullptr, nullptr, "the instance bound to it has been destroyed"};
-                                    return Give(pointer);
-                                });
+        m_Container->AddBinding(
+            TypeIdOf<Contract>(), typeid(Contract),
+            [pointer, life](const detail::Requester&, const detail::ExtraArguments*) -> detail::Provided {
+                if (life.Get() == nullptr)
+                    return {nullptr, nullptr, "the instance bound to it has been destroyed"};
+                return Give(pointer);
+            },
+            m_Options);
         return;
     }
-    m_Container->AddBinding(TypeIdOf<Contract>(), typeid(Contract),
-                            [pointer](const detail::Requester&) { return Give(pointer); });
+    m_Container->AddBinding(
+        TypeIdOf<Contract>(), typeid(Contract),
+        [pointer](const detail::Requester&, const detail::ExtraArguments*) { return Give(pointer); }, m_Options);
 }
 
 template <typename Contract>
@@ -143,7 +205,33 @@ void Binder<Contract>::To()
     Container* container = m_Container;
     m_Container->AddBinding(
         TypeIdOf<Contract>(), typeid(Contract),
-        [container, &slot](const detail::Requester& requester) { return Give(container->SingleOf(slot, requester)); });
+        [container, &slot](const detail::Requester& requester, const detail::ExtraArguments*) {
+            return Give(container->SingleOf(slot, requester));
+        },
+        m_Options);
+}
+
+template <typename Contract>
+template <typename Impl, typename... ConstructorParams>
+void Binder<Contract>::ToTransient()
+{
+    static_assert(std::is_convertible_v<Impl*, Contract*>, "the implementation must derive from the bound type");
+    static_assert(!std::is_base_of_v<Component, Impl>, "a component is made on an object: use ToNewComponentOn");
+    static_assert(!std::is_abstract_v<Impl>, "the container cannot make an abstract class");
+    static_assert(std::is_same_v<Impl, Contract> || std::has_virtual_destructor_v<Contract>,
+                  "a transient handed over as the bound type is destroyed through it: give it a virtual destructor");
+    Container* container = m_Container;
+    const std::function<std::unique_ptr<Impl>(Injector&)> recipe = [](Injector& injector) {
+        return injector.template Make<Impl, ConstructorParams...>();
+    };
+    Container::BindingOptions options = m_Options;
+    options.transient = true;
+    m_Container->AddBinding(
+        TypeIdOf<Contract>(), typeid(Contract),
+        [container, recipe](const detail::Requester& requester, const detail::ExtraArguments* extras) {
+            return container->template MakeTransient<Contract, Impl>(recipe, requester, extras);
+        },
+        options);
 }
 
 template <typename Contract>
@@ -154,9 +242,11 @@ void Binder<Contract>::ToNewComponentOn(GameObject& object)
     static_assert(std::is_convertible_v<Impl*, Contract*>, "the component must derive from the bound type");
     auto& slot = m_Container->template ComponentSlot<Impl>(object);
     Container* container = m_Container;
+    Container::BindingOptions options = m_Options;
+    options.guardsItself = true;
     m_Container->AddBinding(
         TypeIdOf<Contract>(), typeid(Contract),
-        [container, &slot](const detail::Requester& requester) -> detail::Provided {
+        [container, &slot](const detail::Requester& requester, const detail::ExtraArguments*) -> detail::Provided {
             if (slot.made)
             {
                 if (Impl* component = slot.component.Get())
@@ -167,7 +257,7 @@ void Binder<Contract>::ToNewComponentOn(GameObject& object)
                 return {nullptr, nullptr, "the object it was to be added to has been destroyed"};
             return Give(&container->AddSingleComponent(slot, requester));
         },
-        /*guardsItself=*/true);
+        options);
 }
 
 template <typename Contract>
@@ -183,13 +273,15 @@ void Binder<Contract>::FromGetter(Getter getter)
 {
     static_assert(std::is_invocable_v<Getter&, Owner&>, "a getter takes the owner by reference");
     Container* container = m_Container;
-    m_Container->AddBinding(TypeIdOf<Contract>(), typeid(Contract),
-                            [container, getter](const detail::Requester& requester) mutable {
-                                const detail::Requester self{detail::Requester::Kind::Binding, nullptr,
-                                                             &typeid(Contract), container, &requester};
-                                Owner& owner = *container->template Find<Owner>(self, true);
-                                return GiveResult(std::invoke(getter, owner));
-                            });
+    m_Container->AddBinding(
+        TypeIdOf<Contract>(), typeid(Contract),
+        [container, getter](const detail::Requester& requester, const detail::ExtraArguments*) mutable {
+            const detail::Requester self{detail::Requester::Kind::Binding, nullptr, &typeid(Contract), container,
+                                         &requester};
+            Owner& owner = *container->template Find<Owner>(self, true);
+            return GiveResult(std::invoke(getter, owner));
+        },
+        m_Options);
 }
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/TypeNames.h"
 #include "engine/di/Injector.h"
+#include "engine/di/Installer.h"
+#include "engine/di/ObjectContext.h"
 #include "engine/di/ResolveError.h"
 #include "engine/di/detail/CollectComponents.h"
 #include "engine/object/Component.h"
@@ -38,8 +40,42 @@ Container::~Container()
         std::erase(m_Parent->m_Children, this);
 }
 
-void Container::AddBinding(TypeId contract, const std::type_info& contractType, Provide provide, bool guardsItself)
+void Container::AddBinding(TypeId contract, const std::type_info& contractType, Provide provide, BindingOptions options)
 {
+    if (options.placedBy != nullptr)
+    {
+        bool below = false;
+        for (const Container* context = options.placedBy->m_Parent; context != nullptr; context = context->m_Parent)
+            below = below || context == this;
+        if (!below)
+        {
+            ENGINE_LOG_ERROR("Context '", options.placedBy->m_Name, "' cannot bind '", ReadableTypeName(contractType),
+                             "' into context '", m_Name, "', which is not above it; nothing is bound");
+            return;
+        }
+    }
+    Binding binding;
+    binding.provide = std::move(provide);
+    binding.guardsItself = options.guardsItself;
+    binding.transient = options.transient;
+    binding.placedBy = options.placedBy;
+    if (options.whenInjectedInto != nullptr)
+    {
+        auto& conditional = m_Conditional[contract];
+        for (const auto& existing : conditional)
+        {
+            if (*existing->target == *options.whenInjectedInto)
+            {
+                ENGINE_LOG_ERROR("'", ReadableTypeName(contractType), "' is already bound in context '", m_Name,
+                                 "' for injection into '", ReadableTypeName(*options.whenInjectedInto),
+                                 "'; the first binding stays");
+                return;
+            }
+        }
+        conditional.push_back(
+            std::make_unique<ConditionalBinding>(ConditionalBinding{options.whenInjectedInto, std::move(binding)}));
+        return;
+    }
     const auto [at, added] = m_Bindings.try_emplace(contract);
     if (!added)
     {
@@ -47,8 +83,31 @@ void Container::AddBinding(TypeId contract, const std::type_info& contractType, 
                          "'; the first binding stays");
         return;
     }
-    at->second.provide = std::move(provide);
-    at->second.guardsItself = guardsItself;
+    at->second = std::move(binding);
+}
+
+Container::Binding* Container::Lookup(TypeId contract, const detail::Requester& requester, Container*& home)
+{
+    for (Container* context = this; context != nullptr; context = context->m_Parent)
+    {
+        if (const auto conditional = context->m_Conditional.find(contract); conditional != context->m_Conditional.end())
+        {
+            for (const auto& candidate : conditional->second)
+            {
+                if (detail::InjectsInto(requester, *candidate->target))
+                {
+                    home = context;
+                    return &candidate->binding;
+                }
+            }
+        }
+        if (const auto found = context->m_Bindings.find(contract); found != context->m_Bindings.end())
+        {
+            home = context;
+            return &found->second;
+        }
+    }
+    return nullptr;
 }
 
 void Container::BindByRuntimeType(Object& instance)
@@ -61,7 +120,7 @@ void Container::BindByRuntimeType(Object& instance)
         ENGINE_LOG_ERROR("'", typeName, "' is already bound in context '", m_Name, "'; the first binding stays");
         return;
     }
-    at->second.provide = [life](const detail::Requester&) -> detail::Provided {
+    at->second.provide = [life](const detail::Requester&, const detail::ExtraArguments*) -> detail::Provided {
         if (Object* object = life.Get())
             return {nullptr, object, nullptr};
         return {nullptr, nullptr, "the instance bound to it has been destroyed"};
@@ -79,7 +138,8 @@ void Container::BindByRuntimeType(std::shared_ptr<Asset> asset)
         ENGINE_LOG_ERROR("'", typeName, "' is already bound in context '", m_Name, "'; the first binding stays");
         return;
     }
-    at->second.provide = [asset = std::move(asset)](const detail::Requester&) -> detail::Provided {
+    at->second.provide = [asset = std::move(asset)](const detail::Requester&,
+                                                    const detail::ExtraArguments*) -> detail::Provided {
         detail::Provided provided;
         provided.asset = asset.get();
         return provided;
@@ -99,17 +159,17 @@ Object* Container::TryResolveObject(TypeId type)
             throw ResolveError(Concat("Cannot resolve an object by type id in context '", m_Name,
                                       "': circular dependency, it is needed again while it is being made"));
         if (binding.guardsItself)
-            return binding.provide(requester).object;
+            return binding.provide(requester, nullptr).object;
         const detail::BusyFlag busy(binding.resolving);
-        return binding.provide(requester).object;
+        return binding.provide(requester, nullptr).object;
     }
     return nullptr;
 }
 
 void Container::RunInjection(const detail::Requester& requester, Object* target, GameObject* targetObject,
-                             const std::function<void(Injector&)>& inject)
+                             const std::function<void(Injector&)>& inject, const detail::ExtraArguments* extras)
 {
-    Injector injector(*this, requester, target, targetObject);
+    Injector injector(*this, requester, target, targetObject, extras);
     inject(injector);
 }
 
@@ -156,10 +216,60 @@ void Container::InjectEach(const std::vector<Handle<Component>>& components)
 void Container::InjectHierarchy(GameObject& root)
 {
     // Taken first: what the injected methods add meanwhile was either injected by this context as it was added,
-    // or is not part of the hierarchy as it was handed over.
+    // or is not part of the hierarchy as it was handed over. The subtrees of object contexts are theirs.
     std::vector<Handle<Component>> components;
-    detail::CollectComponents(root, components);
+    std::vector<Handle<ObjectContext>> contexts;
+    detail::CollectContextComponents(root, components, contexts, false);
     InjectEach(components);
+    BuildObjectContexts(contexts);
+}
+
+void Container::BuildObjectContexts(const std::vector<Handle<ObjectContext>>& contexts)
+{
+    for (const Handle<ObjectContext>& handle : contexts)
+    {
+        if (ObjectContext* context = handle.Get())
+            context->Build(*this);
+    }
+}
+
+void Container::InjectContextTree(GameObject& root)
+{
+    std::vector<Handle<Component>> components;
+    std::vector<Handle<ObjectContext>> contexts;
+    detail::CollectContextComponents(root, components, contexts, true);
+    RunInstallers(components, Concat("object '", root.Name(), "'"));
+    // Walked again: installers may have added components, which are injected like the others.
+    components.clear();
+    contexts.clear();
+    detail::CollectContextComponents(root, components, contexts, true);
+    InjectEach(components);
+    BuildObjectContexts(contexts);
+    InitializeHooks();
+}
+
+void Container::RunInstallers(const std::vector<Handle<Component>>& components, std::string_view where)
+{
+    for (const Handle<Component>& handle : components)
+    {
+        auto* installer = dynamic_cast<Installer*>(handle.Get());
+        if (installer == nullptr)
+            continue;
+        try
+        {
+            installer->Install(*this);
+        }
+        catch (const std::exception& exception)
+        {
+            ENGINE_LOG_EXCEPTION(exception, "Installer ", installer->TypeName(), " on '", installer->Owner().Name(),
+                                 "' failed in ", where);
+        }
+        catch (...)
+        {
+            ENGINE_LOG_ERROR("Installer ", installer->TypeName(), " on '", installer->Owner().Name(),
+                             "' threw something that is not an exception in ", where);
+        }
+    }
 }
 
 GameObject& Container::CreateObject(GameObject& parent, std::string name, const ObjectBuild& build)
@@ -196,6 +306,7 @@ void Container::ClearCache()
     const std::vector<Container*> children = m_Children;
     for (Container* child : children)
         child->DestroyOwnedSingles();
+    EndHooksAndTransients();
     // Last made first: a single may still use, while it goes, the ones it was made with.
     const std::vector<detail::SingleSlot*> made = std::move(m_MadeOrder);
     m_MadeOrder.clear();
@@ -204,11 +315,24 @@ void Container::ClearCache()
     m_AddedComponents.clear();
 }
 
+void Container::EndHooksAndTransients()
+{
+    // The hooked singles are disposed while everything they may use still exists; they stop ticking.
+    DisposeHooks();
+    m_Hooks.clear();
+    m_HooksInitialized = false;
+    m_HooksDisposed = false;
+    // Transients are made on demand, after the singles they use: they go first, the last made first.
+    while (!m_Transients.empty())
+        m_Transients.pop_back();
+}
+
 void Container::DestroyOwnedSingles()
 {
     const std::vector<Container*> children = m_Children;
     for (Container* child : children)
         child->DestroyOwnedSingles();
+    EndHooksAndTransients();
     std::vector<detail::SingleSlot*> made = std::move(m_MadeOrder);
     m_MadeOrder.clear();
     for (auto it = made.rbegin(); it != made.rend(); ++it)
@@ -227,10 +351,140 @@ void Container::UnbindAll()
     // The slots own the singles: clearing the cache first destroys those in their proper order. The bindings
     // refer to the slots, so they go before them.
     ClearCache();
+    RemovePlacedBindings();
     m_Bindings.clear();
+    m_Conditional.clear();
     m_Families.clear();
+    m_HookEntries.clear();
     m_MadeOrder.clear();
     m_Slots.clear();
+}
+
+void Container::RemovePlacedBindings()
+{
+    // The contexts above are the ones it could place bindings in; a context that has gone is no longer among them.
+    for (Container* ancestor = m_Parent; ancestor != nullptr; ancestor = ancestor->m_Parent)
+    {
+        std::erase_if(ancestor->m_Bindings, [this](const auto& entry) { return entry.second.placedBy == this; });
+        for (auto& [contract, conditional] : ancestor->m_Conditional)
+            std::erase_if(conditional, [this](const auto& entry) { return entry->binding.placedBy == this; });
+    }
+}
+
+void Container::InitializeHooks()
+{
+    if (m_HooksInitialized)
+        return;
+    m_HooksInitialized = true;
+    m_HooksDisposed = false;
+    // Every single is made before the first Initialize, so an Initialize finds the others made.
+    const std::size_t count = m_HookEntries.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (std::optional<HookSet> hooks = ResolveHooks(m_HookEntries[i]))
+            m_Hooks.push_back(*hooks);
+    }
+    // By index: an Initialize may bind and initialise more (a late BindInterfacesAndSelf), never remove any.
+    const std::size_t made = m_Hooks.size();
+    for (std::size_t i = 0; i < made; ++i)
+    {
+        if (IInitializable* hook = m_Hooks[i].initialize)
+            RunHook("Initialize", typeid(*hook), [hook] { hook->Initialize(); });
+    }
+}
+
+std::optional<Container::HookSet> Container::ResolveHooks(const HookEntry& entry)
+{
+    try
+    {
+        return entry.resolve();
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_EXCEPTION(exception, "The hooks of '", ReadableTypeName(*entry.type), "' in context '", m_Name,
+                             "' will not run");
+    }
+    return std::nullopt;
+}
+
+void Container::InitializeLastHookEntry()
+{
+    std::optional<HookSet> hooks = ResolveHooks(m_HookEntries.back());
+    if (!hooks)
+        return;
+    m_Hooks.push_back(*hooks);
+    if (IInitializable* hook = hooks->initialize)
+        RunHook("Initialize", typeid(*hook), [hook] { hook->Initialize(); });
+}
+
+void Container::DisposeHooks()
+{
+    if (!m_HooksInitialized || m_HooksDisposed)
+        return;
+    m_HooksDisposed = true;
+    for (auto it = m_Hooks.rbegin(); it != m_Hooks.rend(); ++it)
+    {
+        if (IDisposable* hook = it->dispose)
+            RunHook("Dispose", typeid(*hook), [hook] { hook->Dispose(); });
+    }
+}
+
+void Container::RunHook(const char* what, const std::type_info& type, const std::function<void()>& hook)
+{
+    try
+    {
+        hook();
+    }
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_EXCEPTION(exception, what, " of '", ReadableTypeName(type), "' in context '", m_Name, "' failed");
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR(what, " of '", ReadableTypeName(type), "' in context '", m_Name,
+                         "' threw something that is not an exception");
+    }
+}
+
+template <typename Hook>
+void Container::RunTicks(Hook* HookSet::*slot, void (Hook::*tick)(), const char* what)
+{
+    if (!m_HooksDisposed)
+    {
+        for (std::size_t i = 0; i < m_Hooks.size(); ++i)
+        {
+            if (Hook* hook = m_Hooks[i].*slot)
+                RunHook(what, typeid(*hook), [hook, tick] { (hook->*tick)(); });
+        }
+    }
+    // By index: a tick may make a context below this one, which ticks from the next frame on.
+    for (std::size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->RunTicks(slot, tick, what);
+}
+
+void Container::Tick()
+{
+    RunTicks(&HookSet::tick, &ITickable::Tick, "Tick");
+}
+
+void Container::FixedTick()
+{
+    RunTicks(&HookSet::fixedTick, &IFixedTickable::FixedTick, "FixedTick");
+}
+
+void Container::LateTick()
+{
+    RunTicks(&HookSet::lateTick, &ILateTickable::LateTick, "LateTick");
+}
+
+Container* Container::FindAncestor(std::string_view name)
+{
+    for (Container* context = this; context != nullptr; context = context->m_Parent)
+    {
+        if (context->m_Name == name)
+            return context;
+    }
+    return nullptr;
 }
 
 std::string Container::SearchedContexts() const
@@ -273,6 +527,14 @@ void Container::ThrowNoFamily(const std::type_info& valueType, const detail::Req
     throw ResolveError(Concat("Cannot make '", ReadableTypeName(valueType), "' for ", detail::Describe(requester),
                               " in context '", m_Name, "': no factory is bound for its family in ",
                               SearchedContexts()));
+}
+
+void Container::ThrowNotTransient(const std::type_info& type, const detail::Requester& requester,
+                                  const Container& home) const
+{
+    throw ResolveError(Concat("Cannot make a new '", ReadableTypeName(type), "' for ", detail::Describe(requester),
+                              " in context '", m_Name, "': its binding in '", home.m_Name,
+                              "' is not transient, so it gives no new instances"));
 }
 
 void Container::ReportRecipeMismatch(const std::type_info& type) const

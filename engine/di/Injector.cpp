@@ -3,11 +3,13 @@
 namespace engine
 {
 
-Injector::Injector(Container& container, const detail::Requester& requester, Object* target, GameObject* targetObject)
+Injector::Injector(Container& container, const detail::Requester& requester, Object* target, GameObject* targetObject,
+                   const detail::ExtraArguments* extras)
     : m_Container(&container)
     , m_Requester(&requester)
     , m_Target(target)
     , m_TargetObject(targetObject)
+    , m_Extras(extras)
 {
 }
 

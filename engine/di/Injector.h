@@ -19,6 +19,14 @@ namespace engine
 class GameObject;
 class Object;
 
+namespace detail
+{
+template <typename V>
+inline constexpr bool IsUniquePointer = false;
+template <typename T>
+inline constexpr bool IsUniquePointer<std::unique_ptr<T>> = true;
+} // namespace detail
+
 /// Hands one object its collaborators. The container makes an Injector for each object it injects and passes it
 /// to the object's InjectDependencies, where each class of the hierarchy, base class first, gives it its own
 /// injected method:
@@ -35,9 +43,10 @@ public:
     Injector& operator=(const Injector&) = delete;
 
     // Resolves every parameter of method, left to right, then calls it on self. A parameter X& is required
-    // (ResolveError when nothing gives one), X* is optional (null when nothing is bound), a Family<T> taken by
-    // value is made for this injection by its factory family's factory, and Container& (or Container*) is the
-    // injecting context itself. Nothing is called when a parameter fails.
+    // (ResolveError when nothing gives one), X* is optional (null when nothing is bound), std::unique_ptr<X> is a
+    // new X from X's transient binding, owned by the object (required), a Family<T> taken by value is made for
+    // this injection by its factory family's factory, and Container& (or Container*) is the injecting context
+    // itself. Nothing is called when a parameter fails.
     template <typename Self, typename Class, typename Result, typename... Params>
     void Call(Self& self, Result (Class::*method)(Params...));
     template <typename Self, typename Class, typename Result, typename... Params>
@@ -51,10 +60,14 @@ private:
     template <typename>
     friend class Binder;
 
-    Injector(Container& container, const detail::Requester& requester, Object* target, GameObject* targetObject);
+    Injector(Container& container, const detail::Requester& requester, Object* target, GameObject* targetObject,
+             const detail::ExtraArguments* extras);
 
     template <typename Param>
     Param Argument();
+    // The extra argument of exactly type T handed to Create, if any; a const one only when allowConst.
+    template <typename T>
+    [[nodiscard]] T* Extra(bool allowConst) const;
     template <typename Value>
     Value MakeFamilyValue();
     template <typename T, typename... Params>
@@ -64,6 +77,7 @@ private:
     const detail::Requester* m_Requester;
     Object* m_Target;
     GameObject* m_TargetObject;
+    const detail::ExtraArguments* m_Extras;
 };
 
 template <typename Self, typename Class, typename Result, typename... Params>
@@ -87,6 +101,19 @@ void Injector::Call(const Self& self, Result (Class::*method)(Params...) const)
                std::move(arguments));
 }
 
+template <typename T>
+T* Injector::Extra(bool allowConst) const
+{
+    if (m_Extras == nullptr)
+        return nullptr;
+    for (const detail::ExtraArgument& extra : *m_Extras)
+    {
+        if (extra.type == TypeIdOf<T>() && (allowConst || !extra.isConst))
+            return static_cast<T*>(extra.pointer);
+    }
+    return nullptr;
+}
+
 template <typename Param>
 Param Injector::Argument()
 {
@@ -94,17 +121,34 @@ Param Injector::Argument()
     {
         using T = std::remove_cvref_t<Param>;
         if constexpr (std::is_same_v<T, Container>)
+        {
             return *m_Container;
+        }
         else
+        {
+            if (T* extra = Extra<T>(std::is_const_v<std::remove_reference_t<Param>>))
+                return *extra;
             return *m_Container->Find<T>(*m_Requester, true);
+        }
     }
     else if constexpr (std::is_pointer_v<Param>)
     {
         using T = std::remove_cv_t<std::remove_pointer_t<Param>>;
         if constexpr (std::is_same_v<T, Container>)
+        {
             return m_Container;
+        }
         else
+        {
+            if (T* extra = Extra<T>(std::is_const_v<std::remove_pointer_t<Param>>))
+                return extra;
             return m_Container->Find<T>(*m_Requester, false);
+        }
+    }
+    else if constexpr (detail::IsUniquePointer<Param>)
+    {
+        using T = typename Param::element_type;
+        return m_Container->MakeNew<T>(*m_Requester, true, nullptr);
     }
     else if constexpr (detail::FamilyMember<Param>::Is)
     {
@@ -113,7 +157,8 @@ Param Injector::Argument()
     else
     {
         static_assert(detail::AlwaysFalse<Param>,
-                      "an injected parameter is X& (required), X* (optional) or a factory family's value by value");
+                      "an injected parameter is X& (required), X* (optional), "
+                      "std::unique_ptr<X> (a new one) or a factory family's value by value");
     }
 }
 

@@ -14,9 +14,11 @@ class Scene;
 
 /// Gives every scene a dependency-injection context as the SceneManager builds it. The core scene's context has
 /// the project's as its parent; every other scene's has the core scene's (the project's while no core scene is
-/// loaded). Once a scene is built, before any of its callbacks, its installers run, then every component of it,
-/// inactive ones included, is injected in walk order; a component whose injection fails is logged and disabled.
-/// Once a scene has unloaded, the singles of its context are destroyed and its bindings removed.
+/// loaded), unless the scene names another loaded scene with a ParentSceneContext. Once a scene is built, before any
+/// of its callbacks, its installers run, then every component of it, inactive ones included, is injected in walk
+/// order (a component whose injection fails is logged and disabled), then its object contexts are built, then its
+/// hooks are initialised. Once a scene has unloaded, its disposables are disposed, the singles of its context
+/// destroyed and its bindings removed, with those it placed in the contexts above it.
 /// Listens to the SceneManager while it lives, so it must go before the SceneManager does, and after the world's
 /// scenes have been unloaded if their teardown callbacks use what was injected; the project context outlives it.
 class SceneContexts final : public ISceneListener
@@ -43,7 +45,6 @@ private:
     };
 
     [[nodiscard]] Container& ParentFor(const Scene& scene) const;
-    void RunInstallers(Scene& scene, Container& container);
 
     SceneManager* m_Scenes;
     Container* m_Project;

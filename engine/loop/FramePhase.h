@@ -6,7 +6,7 @@ namespace engine
 // Points in the frame where engine services hook in, in the order the main loop reaches them:
 //   backend events, time advance
 //   AfterTimeAdvance   network pump
-//   start flush, then per fixed step:  FixedUpdate callbacks, FixedStep (physics), next-step waits
+//   start flush, then per fixed step:  FixedUpdate callbacks, FixedStep (fixed tickables, physics), next-step waits
 //   start flush, Interface (pointer events, click handlers)
 //   BeforeUpdate (container tickables), Update callbacks
 //   due waits of routines and tasks, then the main-thread queue; AfterUpdate, Tweens

@@ -6,6 +6,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace engine::detail
@@ -41,6 +42,8 @@ std::string DescribeOne(const Requester& requester)
         return Concat("'", ReadableTypeName(*requester.type), "'");
     case Requester::Kind::Single:
         return Concat("'", ReadableTypeName(*requester.type), "' (a single of '", requester.context->Name(), "')");
+    case Requester::Kind::Transient:
+        return Concat("'", ReadableTypeName(*requester.type), "' (a new one from '", requester.context->Name(), "')");
     case Requester::Kind::Binding:
         return Concat("the binding of '", ReadableTypeName(*requester.type), "' in '", requester.context->Name(), "'");
     }
@@ -55,6 +58,23 @@ std::string Describe(const Requester& requester)
     for (const Requester* cause = requester.cause; cause != nullptr; cause = cause->cause)
         text += ", for " + DescribeOne(*cause);
     return text;
+}
+
+bool InjectsInto(const Requester& requester, const std::type_info& target)
+{
+    switch (requester.kind)
+    {
+    case Requester::Kind::Component:
+        return typeid(*requester.component) == target;
+    case Requester::Kind::Plain:
+    case Requester::Kind::Single:
+    case Requester::Kind::Transient:
+        return *requester.type == target;
+    case Requester::Kind::Caller:
+    case Requester::Kind::Binding:
+        return false;
+    }
+    return false;
 }
 
 } // namespace engine::detail

@@ -11,6 +11,7 @@
 #include "engine/object/Scene.h"
 #include "engine/object/SceneManager.h"
 
+#include "tests/engine/di/FunctionInstaller.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"
 
@@ -50,21 +51,7 @@ public:
     static inline int destroyed = 0;
 };
 
-// Runs whatever bindings the test hands it.
-class FunctionInstaller final : public engine::Installer
-{
-    ENGINE_TYPE(FunctionInstaller)
-
-public:
-    explicit FunctionInstaller(std::function<void(engine::Container&)> install)
-        : m_Install(std::move(install))
-    {
-    }
-    void InstallBindings(engine::Container& container) override { m_Install(container); }
-
-private:
-    std::function<void(engine::Container&)> m_Install;
-};
+using tests::FunctionInstaller;
 
 // Needs the hub; notes when it is constructed and whether it has the hub by its first callbacks.
 class HubUser final : public engine::Component
