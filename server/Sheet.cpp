@@ -43,25 +43,17 @@ std::optional<Sheet> Sheet::Parse(std::string_view text, const std::string& sour
         error = std::move(read.error);
         return std::nullopt;
     }
+    // One rule for the shape, the game's: a repeated column name, a row short of a cell or one cell too many
+    // refuses the whole sheet, so no cell is ever read under another column or made up as 0.
+    const std::string shape = engine::CheckSheetShape(*read.rows);
+    if (!shape.empty())
+    {
+        error = sourceName + ": " + shape;
+        return std::nullopt;
+    }
     Sheet sheet;
     sheet.m_SourceName = sourceName;
     sheet.m_Rows = std::move(*read.rows);
-
-    if (sheet.m_Rows.empty())
-    {
-        error = sourceName + ": empty sheet (row 1 must name the columns)";
-        return std::nullopt;
-    }
-    const std::size_t width = sheet.m_Rows.front().size();
-    for (std::size_t r = 1; r < sheet.m_Rows.size(); ++r)
-    {
-        if (sheet.m_Rows[r].size() > width)
-        {
-            error = sourceName + ": row " + std::to_string(r + 1) + " has " + std::to_string(sheet.m_Rows[r].size()) +
-                    " cells, more than the " + std::to_string(width) + " columns named in row 1";
-            return std::nullopt;
-        }
-    }
     return sheet;
 }
 
@@ -72,7 +64,7 @@ bool Sheet::RequireColumns(const std::vector<std::string_view>& columns, std::st
     {
         if (std::find(names.begin(), names.end(), column) == names.end())
         {
-            error = m_SourceName + ": no column \"" + std::string(column) + "\" in row 1";
+            error = m_SourceName + ": no column \"" + std::string(column) + "\" in row 0";
             return false;
         }
     }
@@ -81,7 +73,7 @@ bool Sheet::RequireColumns(const std::vector<std::string_view>& columns, std::st
 
 std::string Sheet::Where(int row, std::string_view column) const
 {
-    return m_SourceName + " row " + std::to_string(row + 3) + ", column \"" + std::string(column) + "\"";
+    return m_SourceName + " " + engine::SheetCellPlace(static_cast<std::size_t>(row) + 2, column);
 }
 
 const std::string* Sheet::Cell(int row, std::string_view column) const
@@ -91,8 +83,7 @@ const std::string* Sheet::Cell(int row, std::string_view column) const
     if (name == names.end() || row < 0 || row >= DataRowCount())
         return nullptr;
     const std::vector<std::string>& cells = m_Rows[static_cast<std::size_t>(row) + 2];
-    const auto index = static_cast<std::size_t>(name - names.begin());
-    return index < cells.size() ? &cells[index] : nullptr;
+    return &cells[static_cast<std::size_t>(name - names.begin())];
 }
 
 void Sheet::Fail(int row, std::string_view column, const std::string& cell, std::string_view expected,

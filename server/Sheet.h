@@ -15,17 +15,19 @@ namespace zentu::server
 class Sheet final
 {
 public:
-    // Reads a CSV file; on failure returns null with error naming the file and the row.
+    // Reads a CSV file; on failure returns null with error naming the file, the row and, for a row of the wrong
+    // length or a repeated name, the column.
     [[nodiscard]] static std::optional<Sheet> Load(const std::filesystem::path& path, const std::string& sourceName,
                                                    std::string& error);
-    // Quoted cells may hold commas, line breaks and doubled quotes; blank lines are skipped.
+    // Quoted cells may hold commas, line breaks and doubled quotes; blank lines are skipped. The sheet must keep
+    // the shape engine::CheckSheetShape checks, as the game's tables must.
     [[nodiscard]] static std::optional<Sheet> Parse(std::string_view text, const std::string& sourceName,
                                                     std::string& error);
 
     // Fails with an error naming the first column that row 0 lacks.
     [[nodiscard]] bool RequireColumns(const std::vector<std::string_view>& columns, std::string& error) const;
 
-    // Typed reads of data row `row` (0 is the sheet's row 2). A cell the row does not have reads as the default; a
+    // Typed reads of data row `row` (0 is the sheet's row 2). A column row 0 does not name reads as the default; a
     // cell that does not convert reads as the default and sets error (when it is still empty) naming the file, the
     // row and the column, so a loader can read a whole row and check once.
     [[nodiscard]] std::string Text(int row, std::string_view column) const;
@@ -37,7 +39,7 @@ public:
     [[nodiscard]] int DataRowCount() const { return m_Rows.size() < 2 ? 0 : static_cast<int>(m_Rows.size()) - 2; }
     [[nodiscard]] const std::vector<std::vector<std::string>>& Rows() const { return m_Rows; }
     [[nodiscard]] const std::string& SourceName() const { return m_SourceName; }
-    // "row 5, column "levelXP"" for messages about a cell of data row `row`.
+    // "<file> sheet row 5, column "levelXP"" for messages about a cell of data row `row` (sheet row row + 2).
     [[nodiscard]] std::string Where(int row, std::string_view column) const;
 
 private:

@@ -46,8 +46,10 @@ void ConfigurationBase<>::ReplaceRows(const engine::SheetRows& sheet)
 {
     if (!HasRows())
         throw std::logic_error(engine::Concat("The configuration '", Path(), "' keeps no rows to replace"));
-    if (sheet.empty())
-        throw ConfigurationError("the sheet has no row 0 naming its columns");
+    // The server reads its tables by the same rule, so both sides read a cell under the same column or neither
+    // reads the sheet.
+    if (std::string shape = engine::CheckSheetShape(sheet); !shape.empty())
+        throw ConfigurationError(std::move(shape));
     ReadRows(sheet);
     RebuildIndex();
 }
@@ -69,14 +71,9 @@ ConfigurationColumns ConfigurationBase<>::ColumnsOf(const engine::SheetRows& she
 {
     const std::vector<std::string>& names = sheet.front();
     const std::vector<std::string>& cells = sheet.at(rowIndex);
-    if (cells.size() > names.size())
-        throw ConfigurationError(RowFailure(
-            rowIndex, engine::Concat("it has ", cells.size(), " cells, but row 0 names ", names.size(), " columns")));
     ConfigurationColumns columns;
-    for (const std::string& name : names)
-        columns.insert_or_assign(name, std::string());
-    for (std::size_t cell = 0; cell < cells.size(); ++cell)
-        columns.insert_or_assign(names[cell], cells[cell]);
+    for (std::size_t cell = 0; cell < names.size() && cell < cells.size(); ++cell)
+        columns.emplace(names[cell], cells[cell]);
     return columns;
 }
 

@@ -22,8 +22,8 @@ namespace zentu
 // Column name to cell text of one sheet row, as a row's Deserialize reads it.
 using ConfigurationColumns = std::map<std::string, std::string, std::less<>>;
 
-// A sheet a table cannot take: a row with more cells than row 0 has names, a cell that does not convert, a sheet
-// without row 0. The message says which row and column.
+// A sheet a table cannot take: one that breaks engine::CheckSheetShape (no row 0, a column named twice, a row with
+// a cell too few or too many), or a cell that does not convert. The message says which row and column.
 class ConfigurationError final : public std::runtime_error
 {
 public:
@@ -62,8 +62,8 @@ public:
 
     // Reads rows 2 and later of sheet (row 0 names the columns, row 1 is never read) into new rows and, once every
     // one of them was read, puts them in place of the old ones and rebuilds the index. Throws ConfigurationError,
-    // the table keeping its rows and index, when the sheet has no row 0 or a row cannot be read, and
-    // std::logic_error for a table without rows.
+    // the table keeping its rows and index, when the sheet breaks engine::CheckSheetShape or a row cannot be read,
+    // and std::logic_error for a table without rows.
     void ReplaceRows(const engine::SheetRows& sheet);
 
     // The device's culture with "." as the decimal separator and no group separator for numbers and money: the
@@ -74,12 +74,10 @@ protected:
     ConfigurationBase() = default;
 
     // Builds the rows aside from sheet and swaps them in only when all were read; throws ConfigurationError
-    // otherwise. sheet has a row 0.
+    // otherwise. sheet keeps the shape engine::CheckSheetShape checks.
     virtual void ReadRows(const engine::SheetRows& sheet);
 
-    // The column map of sheet row rowIndex: every name of row 0 holding the empty text, then each cell under the
-    // name of its column (a later cell of the same name wins). Throws ConfigurationError for a row longer than
-    // row 0.
+    // The column map of sheet row rowIndex: each cell under the name of its column.
     [[nodiscard]] static ConfigurationColumns ColumnsOf(const engine::SheetRows& sheet, std::size_t rowIndex);
     // "sheet row 3: " + what, for the failure of a row's Deserialize.
     [[nodiscard]] static std::string RowFailure(std::size_t rowIndex, std::string_view what);

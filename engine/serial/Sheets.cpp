@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -69,7 +70,49 @@ template <typename T>
     return row.size() == 1 && row.front().empty();
 }
 
+// A column name as messages show it: a JSON string, so a line break or a control byte in a sheet from outside
+// cannot forge a log line, cut to a length a message can carry.
+[[nodiscard]] std::string QuotedColumn(std::string_view name)
+{
+    constexpr std::size_t MaxShown = 64;
+    std::string quoted = Json(std::string(name.substr(0, MaxShown))).dump(-1, ' ', true, Json::error_handler_t::replace);
+    if (name.size() > MaxShown)
+        quoted += "...";
+    return quoted;
+}
+
 } // namespace
+
+std::string CheckSheetShape(const SheetRows& sheet)
+{
+    if (sheet.empty())
+        return "the sheet has no row 0 naming its columns";
+    const std::vector<std::string>& names = sheet.front();
+    std::set<std::string_view> seen;
+    for (const std::string& name : names)
+    {
+        if (!seen.insert(name).second)
+            return Concat("sheet row 0: the column ", QuotedColumn(name), " is named twice");
+    }
+    for (std::size_t row = 2; row < sheet.size(); ++row)
+    {
+        const std::size_t cells = sheet[row].size();
+        if (cells == names.size())
+            continue;
+        const std::string counts = Concat("sheet row ", row, ": it has ", cells, cells == 1 ? " cell" : " cells",
+                                          ", but row 0 names ", names.size(),
+                                          names.size() == 1 ? " column" : " columns");
+        if (cells < names.size())
+            return Concat(counts, ": no cell for the column ", QuotedColumn(names[cells]));
+        return Concat(counts, ": cell ", names.size(), " is under no column");
+    }
+    return {};
+}
+
+std::string SheetCellPlace(std::size_t row, std::string_view column)
+{
+    return Concat("sheet row ", row, ", column ", QuotedColumn(column));
+}
 
 SheetReadResult ParseCsvSheet(std::string_view text, std::string_view label)
 {

@@ -13,7 +13,7 @@ namespace engine
 
 /// A configuration table as text cells, as the shipped CSV files and the server's sheets hold it: row 0 names the
 /// columns, row 1 is a row nobody reads, rows 2 and later are the data, cell j under the column named by cell j of
-/// row 0. Rows may be shorter or longer than row 0; what that means is the reader's to decide.
+/// row 0. CheckSheetShape says whether a sheet keeps that shape.
 using SheetRows = std::vector<std::vector<std::string>>;
 
 struct SheetReadResult
@@ -27,6 +27,17 @@ struct SheetReadResult
 // '"' is quoted and may hold ',', line breaks and doubled quotes, a leading byte-order mark is skipped, and blank
 // lines are left out. Text with no rows gives an empty sheet; only a quoted cell that never ends is refused.
 [[nodiscard]] SheetReadResult ParseCsvSheet(std::string_view text, std::string_view label);
+
+/// The one rule for the shape of a sheet, for the game's tables and the local server's alike, so that both read the
+/// same cells the same way: there is a row 0; it names each column once; every data row (2 and later) has exactly
+/// one cell per column. Row 1 is never read, so it may hold anything. Returns the empty text for a sheet that keeps
+/// the rule, else what breaks it, naming the sheet row (counted from 0, the row of names) and the column, e.g.
+/// `sheet row 3: it has 4 cells, but row 0 names 5 columns: no cell for the column "ratio"`. The caller adds which
+/// file or sheet it was.
+[[nodiscard]] std::string CheckSheetShape(const SheetRows& sheet);
+/// "sheet row 4, column \"ratio\"": where a cell is, in the words CheckSheetShape uses. The name is quoted with its
+/// control characters escaped.
+[[nodiscard]] std::string SheetCellPlace(std::size_t row, std::string_view column);
 
 // A sheet as compact JSON, an array of rows of texts, the form it has in a server reply and in a cache file.
 [[nodiscard]] std::string WriteSheetJson(const SheetRows& rows);

@@ -45,7 +45,7 @@ TEST(GameSheet, QuotedCellsKeepCommasQuotesAndLineBreaks)
 
 TEST(GameSheet, CellsConvertAsTheClientConvertsThem)
 {
-    const Sheet sheet = ParseOrFail("n,f,b\nint,float,bool\n +42 ,1.5,true\n-7,-0.25, FALSE \n+-1,nan,yes\n4\n");
+    const Sheet sheet = ParseOrFail("n,f,b\nint,float,bool\n +42 ,1.5,true\n-7,-0.25, FALSE \n+-1,nan,yes\n");
     std::string error;
     EXPECT_EQ(sheet.Int(0, "n", error), 42);
     EXPECT_DOUBLE_EQ(sheet.Float(0, "f", error), 1.5);
@@ -54,7 +54,7 @@ TEST(GameSheet, CellsConvertAsTheClientConvertsThem)
     EXPECT_DOUBLE_EQ(sheet.Float(1, "f", error), -0.25);
     EXPECT_FALSE(sheet.Bool(1, "b", error));
     EXPECT_TRUE(error.empty()) << error;
-    EXPECT_EQ(sheet.Int(3, "f", error), 0) << "a cell the row lacks reads as the default";
+    EXPECT_EQ(sheet.Int(1, "absent", error), 0) << "a column row 0 does not name reads as the default";
     EXPECT_TRUE(error.empty()) << error;
 
     for (const char* column : {"n", "f", "b"})
@@ -64,7 +64,8 @@ TEST(GameSheet, CellsConvertAsTheClientConvertsThem)
         static_cast<void>(sheet.Float(2, column, error));
         static_cast<void>(sheet.Int(2, column, error));
         static_cast<void>(sheet.Bool(2, column, error));
-        EXPECT_NE(error.find("Test.csv row 5, column \"" + std::string(column) + "\""), std::string::npos) << error;
+        EXPECT_NE(error.find("Test.csv sheet row 4, column \"" + std::string(column) + "\""), std::string::npos)
+            << error;
     }
 }
 
@@ -77,9 +78,9 @@ TEST(GameSheet, BrokenSheetsAreRefusedNamingTheRow)
         const char* expected;
     };
     const Case cases[] = {
-        {"RowLongerThanTheHeader", "a,b\nint,int\n1,2,3\n", "row 3 has 3 cells"},
+        {"RowLongerThanTheHeader", "a,b\nint,int\n1,2,3\n", "sheet row 2: it has 3 cells"},
         {"UnterminatedQuote", "a,b\nint,int\n1,\"open\n2,3\n", "starts in line 3 never ends"},
-        {"Empty", "\n\n", "empty sheet"},
+        {"Empty", "\n\n", "no row 0"},
     };
     for (const Case& c : cases)
     {
@@ -142,12 +143,12 @@ TEST_F(GameContentTest, BrokenContentIsRefusedNamingFileRowAndColumn)
     const Case cases[] = {
         {"MissingItemTable", "Configurations/AssaultRifleConfig.csv", nullptr, "AssaultRifleConfig.csv: no such file"},
         {"BadCell", "Configurations/PlayerLevelConfig.csv", "playerLevel,levelXP\nint,int\n1,0\n2,abc\n",
-         "PlayerLevelConfig.csv row 4, column \"levelXP\": \"abc\" is not a 32-bit integer"},
+         "PlayerLevelConfig.csv sheet row 3, column \"levelXP\": \"abc\" is not a 32-bit integer"},
         {"MissingColumn", "Configurations/HeroTierConfig.csv", "tier,tierCards\nint,int\n1,0\n",
          "HeroTierConfig.csv: no column \"softCurrencyCost\""},
         {"UnreadableRewardCell", "Configurations/RewardSets.csv",
          "id,softMin,softMax,cards,bots\nstring,int,int,string,string\nreward1,1,2,{oops,\n",
-         "RewardSets.csv row 3, column \"cards\": not a JSON object of numbers"},
+         "RewardSets.csv sheet row 2, column \"cards\": not a JSON object of numbers"},
         {"RefillTimeZero", "Configurations/Energy.csv", "id,Value\nstring,int\nMax,30\nRefillTime,0\n",
          "RefillTime > 0"},
         {"ItemIdThatIsAPath", "Configurations/HeroesConfig.csv",

@@ -1,6 +1,7 @@
 #include "core/configurations/ConfigurationBase.h"
 #include "core/configurations/ConfigurationsCommon.h"
 #include "tests/core/configurations/ConfigurationTestSupport.h"
+#include "server/Sheet.h"
 #include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,11 @@ TEST_P(RowContractTest, ASheetReplacesEveryRowOrNone)
 INSTANTIATE_TEST_SUITE_P(
     Sheets, RowContractTest,
     ::testing::Values(
-        SheetCase{"ShortRowReadsEmptyWhateverTheRowBeforeHeld",
+        SheetCase{"ColumnsInAnyOrder",
                   {{"count", "big", "ratio", "flag", "name"},
                    TestTypes,
                    {"1", "2", "0.5", "True", "alpha"},
-                   {"2", "3", "1.5", "False"}},
+                   {"2", "3", "1.5", "False", ""}},
                   std::vector<TestRow>{{"alpha", 1, 2, 0.5f, true}, {"", 2, 3, 1.5f, false}}},
         SheetCase{"ColumnAbsentFromRowZeroKeepsItsDefault",
                   {{"name", "count"}, {"string", "int"}, {"solo", "4"}},
@@ -104,11 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"alpha", "tuned, twice", "1", "2", "0.5", "true"}},
                   std::vector<TestRow>{{"alpha", 1, 2, 0.5f, true}}},
-        SheetCase{"LaterOfTwoSameNamedColumnsWins",
-                  {{"name", "count", "name", "count", "big", "ratio", "flag"},
-                   {},
-                   {"first", "not read", "second", "2", "0", "0", "false"}},
-                  std::vector<TestRow>{{"second", 2, 0, 0.0f, false}}},
         SheetCase{"RowOneIsNeverRead",
                   {TestColumns,
                    {"x", "not a number", "y", "z", "w", "longer than row 0"},
@@ -132,14 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"b", "-2147483648", "9223372036854775807", "-0.25", "False"}},
                   std::vector<TestRow>{{" text stays as it is ", 7, INT64_MIN, 1000.0f, true},
                                        {"b", INT32_MIN, INT64_MAX, -0.25f, false}}},
-        SheetCase{"MissingNumberCellFails",
-                  {{"name", "count", "big"}, {}, {"alpha", "1"}},
+        SheetCase{"EmptyNumberCellFails",
+                  {{"name", "count", "big"}, {}, {"alpha", "1", ""}},
                   std::nullopt,
                   "sheet row 2: column 'big': '' is not a 64-bit integer"},
+        SheetCase{"RowShorterThanRowZeroFails",
+                  {{"name", "count", "big"}, {}, {"alpha", "1"}},
+                  std::nullopt,
+                  "sheet row 2: it has 2 cells, but row 0 names 3 columns: no cell for the column \"big\""},
         SheetCase{"RowLongerThanRowZeroFails",
                   {{"name", "count"}, {}, {"alpha", "1", "surplus"}},
                   std::nullopt,
-                  "sheet row 2: it has 3 cells, but row 0 names 2 columns"},
+                  "sheet row 2: it has 3 cells, but row 0 names 2 columns: cell 2 is under no column"},
+        SheetCase{"AColumnNamedTwiceFails",
+                  {{"name", "count", "name"}, {}, {"first", "2", "second"}},
+                  std::nullopt,
+                  "sheet row 0: the column \"name\" is named twice"},
         SheetCase{"OneIsNotYes",
                   {TestColumns, TestTypes, {"alpha", "1", "2", "0.5", "1"}},
                   std::nullopt,
@@ -299,6 +303,64 @@ TEST_F(TableAssetTest, ACsvTheTableRefusesFailsToLoadNamingTheRowAndColumn)
     EXPECT_NE(errors[0].find("sheet row 3: column 'count': 'lots' is not a 32-bit integer"), std::string::npos)
         << errors[0];
 }
+
+// One rule for the shape of a sheet, the game's and the local server's: the same text is refused by both, with the
+// same words, or taken by both.
+struct ShapeCase
+{
+    const char* name;
+    const char* csv;
+    const char* refusal; // empty: both take it
+};
+
+void PrintTo(const ShapeCase& shapeCase, std::ostream* out)
+{
+    *out << shapeCase.name;
+}
+
+class SheetShapeTest : public ::testing::TestWithParam<ShapeCase>
+{
+};
+
+TEST_P(SheetShapeTest, TheGameAndTheServerTakeOrRefuseASheetAlike)
+{
+    const ShapeCase& shapeCase = GetParam();
+    tests::CapturedLog log;
+    const engine::SheetReadResult read = engine::ParseCsvSheet(shapeCase.csv, "TestTable.csv");
+    ASSERT_TRUE(read.rows) << read.error;
+    TestTable table;
+    std::string gameRefusal;
+    try
+    {
+        table.ReplaceRows(*read.rows);
+    }
+    catch (const zentu::ConfigurationError& failure)
+    {
+        gameRefusal = failure.what();
+    }
+    std::string serverRefusal;
+    const bool serverTook = zentu::server::Sheet::Parse(shapeCase.csv, "TestTable.csv", serverRefusal).has_value();
+
+    EXPECT_EQ(gameRefusal, shapeCase.refusal);
+    EXPECT_EQ(serverTook, *shapeCase.refusal == '\0');
+    EXPECT_EQ(serverRefusal, serverTook ? "" : "TestTable.csv: " + std::string(shapeCase.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SheetShapeTest,
+    ::testing::Values(
+        ShapeCase{"AColumnNamedTwice", "name,count,name\nstring,int,string\nfirst,2,second\n",
+                  "sheet row 0: the column \"name\" is named twice"},
+        ShapeCase{"ARowACellShort", "name,count,big\nstring,int,long\nalpha,1,2\nbeta,3\n",
+                  "sheet row 3: it has 2 cells, but row 0 names 3 columns: no cell for the column \"big\""},
+        ShapeCase{"ARowACellLong", "name,count\nstring,int\nalpha,1,surplus\n",
+                  "sheet row 2: it has 3 cells, but row 0 names 2 columns: cell 2 is under no column"},
+        ShapeCase{"AColumnNameThatWouldForgeALogLine", "name,\"a\nb\",\"a\nb\"\nstring,int,int\nx,1,2\n",
+                  "sheet row 0: the column \"a\\nb\" is named twice"},
+        ShapeCase{"NoRows", "\n\n", "the sheet has no row 0 naming its columns"},
+        ShapeCase{"RowOneIsNeverReadSoAnyLengthWill", "name,count\nstring\nalpha,1\n", ""},
+        ShapeCase{"OnlyRowZero", "name,count\n", ""}),
+    [](const ::testing::TestParamInfo<ShapeCase>& testCase) { return std::string(testCase.param.name); });
 
 struct StrategyCase
 {

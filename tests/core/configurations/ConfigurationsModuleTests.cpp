@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
             {TestColumns, TestTypes, {"omega", "9", "9", "0.5", "true"}, {"psi", "1", "2", "0.5", "true", "extra"}},
             LogLevel::Error,
             "Configurations Module - Update failed, exception 'sheet row 3: it has 6 cells, but row 0 names "
-            "5 columns' when populating rows of configuration TestTable!"},
+            "5 columns: cell 5 is under no column' when populating rows of configuration TestTable!"},
         RefusedUpdate{"ABadCell",
                       "OtherTable",
                       {TestColumns, TestTypes, {"omega", "nine", "9", "0.5", "true"}},
