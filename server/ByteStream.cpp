@@ -1,5 +1,6 @@
 #include "server/ByteStream.h"
 
+#include "server/ConnectionSlot.h"
 #include "server/StopSignal.h"
 
 #include <openssl/err.h>
@@ -31,10 +32,11 @@ int MillisecondsUntil(ByteStream::Clock::time_point deadline)
 
 } // namespace
 
-ByteStream::ByteStream(int socket, ssl_st* tls, const StopSignal& stop)
+ByteStream::ByteStream(int socket, ssl_st* tls, const StopSignal& stop, ConnectionSlot* slot)
     : m_Socket(socket)
     , m_Tls(tls)
     , m_Stop(&stop)
+    , m_Slot(slot)
 {
 }
 
@@ -84,7 +86,10 @@ StreamStatus ByteStream::Handshake(Clock::time_point deadline)
 
 StreamStatus ByteStream::Read(std::string& into, Clock::time_point deadline)
 {
-    return m_Tls == nullptr ? ReadPlain(into, deadline) : ReadTls(into, deadline);
+    const StreamStatus status = m_Tls == nullptr ? ReadPlain(into, deadline) : ReadTls(into, deadline);
+    if (status == StreamStatus::Ok && m_Slot != nullptr)
+        m_Slot->MarkActive();
+    return status;
 }
 
 StreamStatus ByteStream::ReadPlain(std::string& into, Clock::time_point deadline)
@@ -137,6 +142,14 @@ StreamStatus ByteStream::ReadTls(std::string& into, Clock::time_point deadline)
 }
 
 StreamStatus ByteStream::Write(std::string_view bytes, Clock::time_point deadline)
+{
+    const StreamStatus status = WriteAll(bytes, deadline);
+    if (status == StreamStatus::Ok && m_Slot != nullptr)
+        m_Slot->MarkActive();
+    return status;
+}
+
+StreamStatus ByteStream::WriteAll(std::string_view bytes, Clock::time_point deadline)
 {
     while (!bytes.empty())
     {
@@ -222,6 +235,8 @@ void ByteStream::CloseSocket()
     }
     if (m_Socket >= 0)
     {
+        if (m_Slot != nullptr)
+            m_Slot->Release();
         ::close(m_Socket);
         m_Socket = -1;
     }

@@ -9,6 +9,7 @@ struct ssl_st;
 namespace zentu::server
 {
 
+class ConnectionSlot;
 class StopSignal;
 
 enum class StreamStatus
@@ -27,8 +28,9 @@ class ByteStream final
 public:
     using Clock = std::chrono::steady_clock;
 
-    // tls is null for plain http. The stop signal must outlive the stream.
-    ByteStream(int socket, ssl_st* tls, const StopSignal& stop);
+    // tls is null for plain http. The stop signal, and the listener's slot when given, must outlive the stream; the
+    // stream tells the slot of every byte moved and releases it before it closes the socket.
+    ByteStream(int socket, ssl_st* tls, const StopSignal& stop, ConnectionSlot* slot = nullptr);
     ~ByteStream();
     ByteStream(const ByteStream&) = delete;
     ByteStream& operator=(const ByteStream&) = delete;
@@ -59,11 +61,13 @@ private:
     [[nodiscard]] StreamStatus WaitFor(Direction direction, Clock::time_point deadline, bool watchStop) const;
     [[nodiscard]] StreamStatus ReadPlain(std::string& into, Clock::time_point deadline);
     [[nodiscard]] StreamStatus ReadTls(std::string& into, Clock::time_point deadline);
+    [[nodiscard]] StreamStatus WriteAll(std::string_view bytes, Clock::time_point deadline);
     void CloseSocket();
 
     int m_Socket = -1;
     ssl_st* m_Tls = nullptr;
     const StopSignal* m_Stop = nullptr;
+    ConnectionSlot* m_Slot = nullptr;
 };
 
 } // namespace zentu::server

@@ -4,6 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zentu::server
 {
 
@@ -66,6 +73,18 @@ std::unique_ptr<Database> Database::Open(const std::string& path, std::string& e
     {
         error = "no database file given";
         return nullptr;
+    }
+    // A new file is made readable by its owner only, before SQLite opens it: it holds the accounts, their hashed
+    // tokens and passwords. SQLite gives its journal files the same mode. A file that exists keeps its own.
+    if (path != ":memory:")
+    {
+        const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (made < 0)
+        {
+            error = "database " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        ::close(made);
     }
     sqlite3* connection = nullptr;
     const int opened = sqlite3_open_v2(path.c_str(), &connection,

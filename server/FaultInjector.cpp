@@ -1,5 +1,7 @@
 #include "server/FaultInjector.h"
 
+#include "engine/serial/Json.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -76,7 +78,7 @@ bool BufferHolds(const FormFields& fields, const std::string& subAction)
 {
     const auto buffer =
         std::find_if(fields.begin(), fields.end(), [](const auto& field) { return field.first == "buffer"; });
-    if (buffer == fields.end())
+    if (buffer == fields.end() || !engine::JsonNestingWithin(buffer->second))
         return false;
     const nlohmann::json entries = nlohmann::json::parse(buffer->second, nullptr, false);
     if (!entries.is_array())

@@ -6,6 +6,8 @@
 #include "server/NoteText.h"
 #include "server/RequestFields.h"
 
+#include "engine/serial/Json.h"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -599,6 +601,12 @@ GameServiceImpl::Outcome GameServiceImpl::ApplyBuffer(Session& session, const Re
 {
     std::vector<std::string>& notes = session.reply->notes;
     const std::optional<std::string_view> text = fields.Text("buffer");
+    if (text && !engine::JsonNestingWithin(*text))
+    {
+        notes.push_back("rule: processbuffer: the buffer is not a JSON list (it nests deeper than " +
+                        std::to_string(engine::MaxJsonNesting) + " levels); skipped");
+        return Outcome::Done;
+    }
     const OrderedJson buffer = text ? OrderedJson::parse(*text, nullptr, false) : OrderedJson();
     if (!buffer.is_array())
     {

@@ -1,6 +1,7 @@
 #include "server/HttpConnection.h"
 
 #include "server/ByteStream.h"
+#include "server/ConnectionSlot.h"
 #include "server/HttpParser.h"
 #include "server/RequestRouter.h"
 #include "server/StopSignal.h"
@@ -28,10 +29,12 @@ constexpr std::string_view ContinueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 
 } // namespace
 
-HttpConnection::HttpConnection(ByteStream& stream, RequestRouter& router, const StopSignal& stop)
+HttpConnection::HttpConnection(ByteStream& stream, RequestRouter& router, const StopSignal& stop,
+                               ConnectionSlot* slot)
     : m_Stream(stream)
     , m_Router(router)
     , m_Stop(stop)
+    , m_Slot(slot)
 {
 }
 
@@ -96,6 +99,9 @@ void HttpConnection::Serve()
         }
 
         const HttpRequest request = parser.TakeRequest();
+        // Busy until the reply has gone: a request under way, and its reply, keep the connection's place.
+        if (m_Slot != nullptr)
+            m_Slot->SetBusy(true);
         const RouteOutcome outcome =
             m_Router.Route(request, [this](std::chrono::milliseconds duration) { return m_Stop.SleepFor(duration); });
         if (outcome.delivery == Delivery::Close)
@@ -105,6 +111,9 @@ void HttpConnection::Serve()
         }
         if (outcome.delivery == Delivery::Hang)
         {
+            // Nothing moves on a hung connection: it is as idle as one waiting for its next request.
+            if (m_Slot != nullptr)
+                m_Slot->SetBusy(false);
             m_Stream.Hold(Clock::now() + outcome.hangTime);
             m_Stream.Drop();
             return;
@@ -116,6 +125,8 @@ void HttpConnection::Serve()
             m_Stream.Drop();
             return;
         }
+        if (m_Slot != nullptr)
+            m_Slot->SetBusy(false);
         if (!keepAlive)
         {
             m_Stream.CloseGracefully(false);

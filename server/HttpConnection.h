@@ -4,6 +4,7 @@ namespace zentu::server
 {
 
 class ByteStream;
+class ConnectionSlot;
 class RequestRouter;
 class StopSignal;
 
@@ -13,7 +14,8 @@ class StopSignal;
 class HttpConnection final
 {
 public:
-    HttpConnection(ByteStream& stream, RequestRouter& router, const StopSignal& stop);
+    // The slot, when given, learns while a request is being handled, so the listener never closes it then.
+    HttpConnection(ByteStream& stream, RequestRouter& router, const StopSignal& stop, ConnectionSlot* slot = nullptr);
 
     void Serve();
 
@@ -21,6 +23,7 @@ private:
     ByteStream& m_Stream;
     RequestRouter& m_Router;
     const StopSignal& m_Stop;
+    ConnectionSlot* m_Slot;
 };
 
 } // namespace zentu::server

@@ -1,22 +1,28 @@
 #include "server/HttpListener.h"
 
 #include "server/ByteStream.h"
+#include "server/ConnectionSlot.h"
 #include "server/HttpConnection.h"
+#include "server/RequestRouter.h"
 #include "server/TlsContext.h"
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +35,18 @@ namespace
 std::string SystemError(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
+}
+
+std::size_t ConnectionLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return HttpListener::MaxConnectionsCap;
+    const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+    constexpr std::size_t Fewest = 4;
+    if (descriptors < HttpListener::ReservedDescriptors + Fewest)
+        return Fewest;
+    return std::min(descriptors - HttpListener::ReservedDescriptors, HttpListener::MaxConnectionsCap);
 }
 
 } // namespace
@@ -113,6 +131,8 @@ bool HttpListener::Start(const ListenerOptions& options, std::string& error)
     m_Port =
         ntohs(v6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port : reinterpret_cast<sockaddr_in&>(bound).sin_port);
     m_Host = options.host;
+    m_Router.SetOwnAddress(m_Host, m_Port);
+    m_MaxConnections = ConnectionLimit();
     m_ListenSocket = listenSocket;
     m_AcceptThread = std::thread(&HttpListener::AcceptLoop, this);
     return true;
@@ -154,12 +174,17 @@ void HttpListener::AcceptLoop()
         const int socket = ::accept4(m_ListenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0)
         {
-            // Out of descriptors: wait a little instead of spinning on a listen socket that stays readable.
+            // Out of descriptors: one idle connection makes room; with none to close, wait a little instead of
+            // spinning on a listen socket that stays readable.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                (void)m_Stop.SleepFor(std::chrono::milliseconds(100));
+            {
+                const bool closed = CloseLongestIdle(m_Workers.empty() ? 0 : m_Workers.size() - 1, nullptr);
+                (void)m_Stop.SleepFor(std::chrono::milliseconds(closed ? 5 : 100));
+            }
             continue;
         }
         StartConnection(socket);
+        (void)CloseLongestIdle(m_MaxConnections, m_Workers.empty() ? nullptr : m_Workers.back().slot.get());
     }
 }
 
@@ -179,9 +204,10 @@ void HttpListener::StartConnection(int socket)
         }
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto slot = std::make_shared<ConnectionSlot>(socket);
     try
     {
-        std::thread thread([this, socket, tls, finished] {
+        std::thread thread([this, socket, tls, finished, slot] {
             // A write to a socket the client has closed raises SIGPIPE in the writing thread; blocked here it
             // becomes an EPIPE error (OpenSSL writes without MSG_NOSIGNAL).
             sigset_t pipe;
@@ -190,8 +216,8 @@ void HttpListener::StartConnection(int socket)
             pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             try
             {
-                ByteStream stream(socket, tls, m_Stop);
-                HttpConnection(stream, m_Router, m_Stop).Serve();
+                ByteStream stream(socket, tls, m_Stop, slot.get());
+                HttpConnection(stream, m_Router, m_Stop, slot.get()).Serve();
             }
             catch (const std::exception& failure)
             {
@@ -199,7 +225,7 @@ void HttpListener::StartConnection(int socket)
             }
             finished->store(true);
         });
-        m_Workers.push_back({std::move(thread), std::move(finished)});
+        m_Workers.push_back({std::move(thread), std::move(finished), std::move(slot)});
     }
     catch (const std::system_error& failure)
     {
@@ -208,6 +234,37 @@ void HttpListener::StartConnection(int socket)
             SSL_free(tls);
         ::close(socket);
     }
+}
+
+bool HttpListener::CloseLongestIdle(std::size_t limit, const ConnectionSlot* newest)
+{
+    std::size_t open = 0;
+    std::vector<std::pair<ConnectionSlot::Clock::time_point, ConnectionSlot*>> idle;
+    for (const Worker& worker : m_Workers)
+    {
+        if (!worker.slot->IsOpen())
+            continue;
+        ++open;
+        if (worker.slot.get() == newest)
+            continue;
+        if (const std::optional<ConnectionSlot::Clock::time_point> since = worker.slot->IdleSince())
+            idle.emplace_back(*since, worker.slot.get());
+    }
+    if (open <= limit)
+        return false;
+    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool closed = false;
+    for (const auto& [since, slot] : idle)
+    {
+        if (open <= limit)
+            break;
+        if (slot->Evict())
+        {
+            --open;
+            closed = true;
+        }
+    }
+    return closed;
 }
 
 void HttpListener::JoinFinished()

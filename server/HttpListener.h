@@ -3,6 +3,7 @@
 #include "server/StopSignal.h"
 
 #include <atomic>
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 namespace zentu::server
 {
 
+class ConnectionSlot;
 class RequestRouter;
 class TlsContext;
 
@@ -26,6 +28,10 @@ struct ListenerOptions
 // Our own small HTTP/1.1 server rather than cpp-httplib: the "close" and "hang" faults must drop or stall a
 // connection without a reply, which cpp-httplib cannot do. One thread accepts; each connection gets a thread of
 // its own, so a hung or delayed request never holds up another client. The router outlives the listener.
+//
+// At most MaxConnections() connections stay open: when a new one would be one too many, or the system has no
+// descriptor left for it, the connection that has waited longest on its client is closed, so that a new client is
+// always served and idle sockets cannot lock it out. A connection whose request is being handled is never closed.
 class HttpListener final
 {
 public:
@@ -42,6 +48,14 @@ public:
     void Stop();
 
     [[nodiscard]] int Port() const { return m_Port; }
+    // The cap on open connections: below the process's descriptor limit by room for the database, the log and the
+    // listener's own, and never above MaxConnectionsCap.
+    [[nodiscard]] std::size_t MaxConnections() const { return m_MaxConnections; }
+
+    static constexpr std::size_t MaxConnectionsCap = 1000;
+    // Descriptors kept for everything but connections: the database with its journal files, the log, the listening
+    // socket, the stop signal, the standard streams, the system's random source.
+    static constexpr std::size_t ReservedDescriptors = 64;
     // "127.0.0.1:8731", or "[::1]:8731"
     [[nodiscard]] std::string Address() const;
 
@@ -50,11 +64,15 @@ private:
     {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<ConnectionSlot> slot;
     };
 
     void AcceptLoop();
     void StartConnection(int socket);
     void JoinFinished();
+    // Closes the longest-idle connections, the newest excepted, until no more than limit are open; false when none
+    // could be closed.
+    bool CloseLongestIdle(std::size_t limit, const ConnectionSlot* newest);
 
     RequestRouter& m_Router;
     StopSignal m_Stop;
@@ -62,6 +80,7 @@ private:
     std::string m_Host;
     int m_ListenSocket = -1;
     int m_Port = 0;
+    std::size_t m_MaxConnections = MaxConnectionsCap;
     std::thread m_AcceptThread;
     std::list<Worker> m_Workers; // touched by the accept thread only, and by Stop() once it has ended
 };

@@ -23,10 +23,15 @@ std::int64_t RequestJournal::Begin(const std::string& path, const std::string& a
     entry.action = action;
     entry.fields = fields;
     entry.faultMode = std::move(faultMode);
+    entry.bytes = path.size() + action.size();
+    for (const auto& [name, value] : fields)
+        entry.bytes += name.size() + value.size();
     const std::lock_guard lock(m_Mutex);
     entry.seq = ++m_LastSeq;
     entry.receivedAtMs = ElapsedMs();
+    m_Bytes += entry.bytes;
     m_Entries.push_back(std::move(entry));
+    Trim();
     return m_LastSeq;
 }
 
@@ -36,9 +41,21 @@ void RequestJournal::Finish(std::int64_t seq, int replyStatus, const std::string
     const auto entry = std::lower_bound(m_Entries.begin(), m_Entries.end(), seq,
                                         [](const Entry& e, std::int64_t wanted) { return e.seq < wanted; });
     if (entry == m_Entries.end() || entry->seq != seq)
-        return; // cleared while the request was being handled
+        return; // cleared or dropped while the request was being handled
     entry->replyStatus = replyStatus;
     entry->replyBody = replyBody;
+    entry->bytes += replyBody.size();
+    m_Bytes += replyBody.size();
+    Trim();
+}
+
+void RequestJournal::Trim()
+{
+    while (m_Entries.size() > 1 && (m_Entries.size() > MaxEntries || m_Bytes > MaxBytes))
+    {
+        m_Bytes -= m_Entries.front().bytes;
+        m_Entries.pop_front();
+    }
 }
 
 nlohmann::json RequestJournal::Since(std::int64_t seq) const
@@ -71,6 +88,7 @@ void RequestJournal::Clear()
 {
     const std::lock_guard lock(m_Mutex);
     m_Entries.clear();
+    m_Bytes = 0;
 }
 
 } // namespace zentu::server

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zentu::server
 {
 
@@ -31,10 +35,14 @@ RequestLog::~RequestLog()
 
 bool RequestLog::OpenFile(const std::string& path, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    // Made readable by its owner only: the log names players and what they did. A file that exists keeps its mode.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    std::FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "a");
     if (file == nullptr)
     {
         error = "cannot open the log file '" + path + "' for writing: " + std::strerror(errno);
+        if (descriptor >= 0)
+            ::close(descriptor);
         return false;
     }
     const std::lock_guard lock(m_Mutex);

@@ -2,9 +2,13 @@
 
 #include "server/FormCodec.h"
 #include "server/GameService.h"
+#include "server/NoteText.h"
 #include "server/RequestLog.h"
 
+#include "engine/serial/Json.h"
+
 #include <algorithm>
+#include <cctype>
 
 namespace zentu::server
 {
@@ -17,6 +21,10 @@ namespace
 // action among them, 404), so a client can tell an injected failure from the server's answer.
 constexpr int GameReplyStatus = 200;
 constexpr int UnservedStatus = 404;
+// A request for another host than this server's own.
+constexpr int MisdirectedStatus = 421;
+// A game request whose body is not a form.
+constexpr int NotAFormStatus = 415;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -34,6 +42,13 @@ void ReadReplyHead(const nlohmann::json& body, RequestLogEntry& entry)
         entry.error = error->get<std::string>();
 }
 
+// The same for a reply body as text: a fault's body is the test's, and may be anything.
+void ReadReplyHead(const std::string& body, RequestLogEntry& entry)
+{
+    if (engine::JsonNestingWithin(body))
+        ReadReplyHead(nlohmann::json::parse(body, nullptr, false), entry);
+}
+
 // The /<version>/<action> of a game path; false for any other path.
 bool SplitGamePath(const std::string& path, std::string& version, std::string& action)
 {
@@ -46,6 +61,26 @@ bool SplitGamePath(const std::string& path, std::string& version, std::string& a
     version = path.substr(1, slash - 1);
     action = path.substr(slash + 1);
     return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A form body: "application/x-www-form-urlencoded", with or without parameters ("; charset=UTF-8").
+bool IsForm(const HttpRequest& request)
+{
+    const std::string* type = request.FindHeader("Content-Type");
+    if (type == nullptr)
+        return false;
+    std::string_view media(*type);
+    media = media.substr(0, media.find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t'))
+        media.remove_suffix(1);
+    return EqualsNoCase(media, "application/x-www-form-urlencoded");
 }
 
 std::optional<std::string> FindField(const FormFields& fields, std::string_view name)
@@ -66,6 +101,20 @@ RequestRouter::RequestRouter(GameService& service, RequestLog& log, bool testMod
 {
 }
 
+void RequestRouter::SetOwnAddress(const std::string& host, int port)
+{
+    const std::string suffix = ":" + std::to_string(port);
+    const bool v6 = host.find(':') != std::string::npos;
+    m_OwnHosts = {(v6 ? "[" + host + "]" : host) + suffix, "localhost" + suffix};
+}
+
+bool RequestRouter::IsOwnHost(const HttpRequest& request) const
+{
+    const std::string* host = request.FindHeader("Host");
+    return host != nullptr && std::any_of(m_OwnHosts.begin(), m_OwnHosts.end(),
+                                          [host](const std::string& own) { return EqualsNoCase(*host, own); });
+}
+
 nlohmann::ordered_json RequestRouter::RefusalRecord(const std::string& code, int status, const std::string& message,
                                                     const std::string& path)
 {
@@ -76,6 +125,16 @@ RouteOutcome RequestRouter::Route(const HttpRequest& request, const Pause& pause
 {
     const auto start = std::chrono::steady_clock::now();
     RouteOutcome outcome;
+    if (!IsOwnHost(request))
+    {
+        const std::string own = m_OwnHosts.empty() ? std::string("nobody yet") : m_OwnHosts.front();
+        outcome.response = HttpResponse::JsonInOrder(
+            MisdirectedStatus, RefusalRecord("bad_form", MisdirectedStatus,
+                                             "This server answers only requests for the host " + own + ".",
+                                             ValidUtf8(request.path)));
+        LogReply(request.method + " " + request.path, outcome.response, start);
+        return outcome;
+    }
     const std::string_view testPrefix = TestRoutes::Prefix;
     // Without test mode the control routes do not exist, so they get the same refusal as any unknown path.
     const bool testPath = request.path.compare(0, testPrefix.size(), testPrefix) == 0;
@@ -122,7 +181,15 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
                                       const Pause& pause, std::chrono::steady_clock::time_point start)
 {
     std::string formError;
-    std::optional<FormFields> fields = FormCodec::Decode(request.body, formError);
+    int formStatus = 400;
+    std::optional<FormFields> fields;
+    if (IsForm(request))
+        fields = FormCodec::Decode(request.body, formError);
+    else
+    {
+        formError = "Game requests are sent as forms, with Content-Type application/x-www-form-urlencoded.";
+        formStatus = NotAFormStatus;
+    }
     const std::optional<Fault> fault = m_TestMode && fields ? m_Faults.Take(action, *fields) : std::optional<Fault>();
     const std::optional<std::string> faultMode =
         fault ? std::optional<std::string>(FaultInjector::ModeName(fault->mode)) : std::nullopt;
@@ -156,7 +223,7 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
         if (head != nullptr)
             ReadReplyHead(*head, entry);
         else if (outcome.delivery == Delivery::Reply)
-            ReadReplyHead(nlohmann::json::parse(outcome.response.body, nullptr, false), entry);
+            ReadReplyHead(outcome.response.body, entry);
         entry.milliseconds = MillisecondsSince(start);
         m_Log.Write(entry);
         return outcome;
@@ -164,7 +231,7 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
 
     if (!fields)
     {
-        const nlohmann::ordered_json refusal = RefusalRecord("bad_form", 400, formError, request.path);
+        const nlohmann::ordered_json refusal = RefusalRecord("bad_form", formStatus, formError, request.path);
         outcome.response = HttpResponse::JsonInOrder(GameReplyStatus, refusal);
         const nlohmann::json head(refusal);
         return finish(&head);
@@ -259,7 +326,7 @@ void RequestRouter::LogReply(std::string action, const HttpResponse& response,
 {
     RequestLogEntry entry;
     entry.action = std::move(action);
-    ReadReplyHead(nlohmann::json::parse(response.body, nullptr, false), entry);
+    ReadReplyHead(response.body, entry);
     if (!entry.replyId && response.status != 200)
         entry.notes.push_back("status " + std::to_string(response.status));
     entry.milliseconds = MillisecondsSince(start);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zentu::server
 {
@@ -38,6 +39,10 @@ struct RouteOutcome
 // Turns one complete request into its outcome: game requests go to the game service (through the faults and the
 // journal in test mode), /__test/ to the control routes in test mode, anything else gets a refusal record.
 // Writes the request's log line. Shared by every connection thread; owns the faults and the journal.
+//
+// Only requests that name this server in their Host header are served, and game requests only as forms: a web page
+// in the player's browser may post to a loopback port, but under its own host name (DNS rebinding) it is refused,
+// and without preflight it can send no body but a form or plain text.
 class RequestRouter final
 {
 public:
@@ -46,6 +51,11 @@ public:
 
     // The service and the log outlive the router.
     RequestRouter(GameService& service, RequestLog& log, bool testMode);
+
+    // The address the listener serves, "127.0.0.1" or "::1" and the port: the Host a request must name, as
+    // "127.0.0.1:8731", "[::1]:8731" or "localhost:8731". Set by the listener before it accepts anyone; until it
+    // is set, every request is refused.
+    void SetOwnAddress(const std::string& host, int port);
 
     [[nodiscard]] RouteOutcome Route(const HttpRequest& request, const Pause& pause);
     // The reply to a request that could not be read whole (too large, not HTTP); it is logged like any other.
@@ -61,10 +71,12 @@ private:
                                          std::chrono::steady_clock::time_point start);
     [[nodiscard]] GameReply CallService(const GameRequest& request);
     void LogReply(std::string action, const HttpResponse& response, std::chrono::steady_clock::time_point start);
+    [[nodiscard]] bool IsOwnHost(const HttpRequest& request) const;
 
     GameService& m_Service;
     RequestLog& m_Log;
     const bool m_TestMode;
+    std::vector<std::string> m_OwnHosts; // written once, before the first request
     FaultInjector m_Faults;
     RequestJournal m_Journal;
     TestRoutes m_TestRoutes;

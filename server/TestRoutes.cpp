@@ -5,6 +5,8 @@
 #include "server/GameService.h"
 #include "server/RequestJournal.h"
 
+#include "engine/serial/Json.h"
+
 #include <charconv>
 #include <limits>
 
@@ -29,6 +31,12 @@ HttpResponse WrongMethod(const HttpRequest& request, std::string_view allowed)
 // The body as JSON; null with the refusal to send when it is not JSON at all.
 std::optional<nlohmann::json> ReadJson(const HttpRequest& request, HttpResponse& refusal)
 {
+    if (!engine::JsonNestingWithin(request.body))
+    {
+        refusal = Refused(400, "the body of " + request.path + " is not JSON: it nests deeper than " +
+                                   std::to_string(engine::MaxJsonNesting) + " levels");
+        return std::nullopt;
+    }
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
     if (body.is_discarded())
     {

@@ -63,6 +63,10 @@ engine::Json ParseServerReply(std::string_view text, std::string_view route)
 {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return nullptr;
+    if (!engine::JsonNestingWithin(text))
+        throw ServerReplyError(engine::Concat("The reply to \"", route, "\" is not valid JSON (", text.size(),
+                                              " bytes, with lists or objects nested deeper than ",
+                                              engine::MaxJsonNesting, ")"));
     engine::Json parsed;
     try
     {

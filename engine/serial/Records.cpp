@@ -8,6 +8,12 @@ namespace engine
 
 std::optional<Json> ParseJsonObject(std::string_view text, std::string_view label)
 {
+    if (!JsonNestingWithin(text))
+    {
+        ENGINE_LOG_ERROR(label, ": the text is not valid JSON (", text.size(),
+                         " bytes, with lists or objects nested deeper than ", MaxJsonNesting, ")");
+        return std::nullopt;
+    }
     Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded())
     {

@@ -1,4 +1,5 @@
 #include "server/FormCodec.h"
+#include "server/HttpListener.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestCertificate.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -15,6 +17,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -332,6 +342,28 @@ TEST_F(EndToEndTest, ARestartOnTheSameDatabaseFileKeepsTheAccounts)
     EXPECT_EQ(data.at("playerData").value("playerId", ""), guest.playerId);
 }
 
+TEST_F(EndToEndTest, TheDatabaseItsJournalsAndTheLogAreMadeReadableByTheOwnerOnly)
+{
+    tests::TempDir folder;
+    const std::string database = folder.File("zentu.db");
+    const std::string logFile = folder.File("server.log");
+    const mode_t before = ::umask(022); // as a login shell usually has it
+    ServerProcess server;
+    ASSERT_NO_FATAL_FAILURE(Start(server, {"--db", database, "--log", logFile}));
+    ::umask(before);
+    HttpTestClient client(server.BaseUrl());
+    static_cast<void>(RegisterGuest(client));
+
+    for (const std::string& file : {database, database + "-wal", database + "-shm", logFile})
+    {
+        SCOPED_TRACE(file);
+        struct stat status{};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0) << std::strerror(errno);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(server.Stop().exitCode, 0);
+}
+
 TEST_F(EndToEndTest, TheLogNeverHoldsATokenPasswordOrHashedId)
 {
     tests::TempDir folder;
@@ -362,6 +394,140 @@ TEST_F(EndToEndTest, TheLogNeverHoldsATokenPasswordOrHashedId)
          {" register " + guest.playerId + " id=1 ", " login " + guest.playerId + " id=1 ",
           " getplayerdata " + guest.playerId + " id=1 ", std::string(" getplayerdata - id=2 ")})
         EXPECT_NE(log.find(line), std::string::npos) << "no line with '" << line << "' in:\n" << log;
+}
+
+// Objects nested `depth` deep, each holding the next as its only member: text the JSON library would recurse on.
+std::string DeepObject(std::size_t depth)
+{
+    std::string text;
+    text.reserve(depth * 6 + 1);
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+}
+
+TEST_F(EndToEndTest, JsonNestedTooDeepIsMalformedAndNeverBreaksTheServer)
+{
+    tests::TempDir folder;
+    const std::string logFile = folder.File("server.log");
+    ServerProcess server;
+    ASSERT_NO_FATAL_FAILURE(Start(server, {"--test-mode", "--log", logFile}));
+    HttpTestClient client(server.BaseUrl());
+    const Guest guest = RegisterGuest(client);
+    const nlohmann::json before = client.Get("/__test/accounts/" + guest.playerId).Json();
+    // Within the 1 MiB a request may carry; another member after the deep value makes the library copy it.
+    const std::string deep = DeepObject(90'000);
+    // A fault that looks into the buffers of every processbuffer, so its reader meets the deep text too.
+    ASSERT_EQ(client.PostJson("/__test/faults", {{"action", "processbuffer"}, {"subAction", "cacheheropower"},
+                                                 {"mode", "refuse"}, {"error", "x"}})
+                  .status,
+              200);
+
+    const std::string buffer =
+        R"([{"Item1":"cacheheropower","Item2":{"heroId":"Vanguard","power":)" + deep + R"(,"after":"1"}}])";
+    // Sent as an attacker would, unescaped: escaped, it would not fit the 1 MiB a request may carry.
+    const HttpResult batch =
+        client.Send("POST", "/0-1-0/processbuffer",
+                    "buffer=" + buffer + "&" + zentu::server::FormCodec::Encode(GameFields({}, guest.token)),
+                    "application/x-www-form-urlencoded");
+    EXPECT_EQ(batch.code, CURLE_OK) << batch.error;
+    EXPECT_EQ(batch.body, R"({"id":1})") << "an unreadable buffer is skipped, never refused";
+    const HttpResult seeded =
+        client.Send("POST", "/__test/accounts", R"({"playerData":)" + deep + R"(,"password":"x"})", "application/json");
+    EXPECT_EQ(seeded.status, 400);
+    EXPECT_NE(seeded.body.find("nests deeper than 64 levels"), std::string::npos) << seeded.body;
+
+    EXPECT_EQ(client.PostForm("/0-1-0/healthcheck", GameFields({})).Json().value("id", 0), 1) << "the server is up";
+    EXPECT_EQ(client.Get("/__test/accounts/" + guest.playerId).Json(), before);
+    EXPECT_EQ(server.Stop().exitCode, 0);
+    EXPECT_NE(ReadFile(logFile).find("rule: processbuffer: the buffer is not a JSON list (it nests deeper than 64"),
+              std::string::npos);
+}
+
+// A plain TCP connection to the server that sends what it is given and then nothing more; -1 when it fails.
+int ConnectIdle(int port, std::string_view send = {})
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (socket < 0 || ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (!send.empty() && ::send(socket, send.data(), send.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(send.size())))
+    {
+        if (socket >= 0)
+            ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// True when the server has closed the connection (and sent nothing on it).
+bool ClosedByTheServer(int socket)
+{
+    pollfd wait{socket, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&wait, 1, 0) == 1 && ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(EndToEndTest, IdleConnectionsBeyondTheCapNeverLockANewClientOut)
+{
+    // More connections than the server may have descriptors; this process needs them all, and a few of its own.
+    constexpr int ServerDescriptors = 1024;
+    constexpr int IdleConnections = 1100;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < IdleConnections + 200)
+    {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, IdleConnections + 200);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        if (limit.rlim_cur < IdleConnections + 200)
+            GTEST_SKIP() << "this process may open only " << limit.rlim_cur << " descriptors";
+    }
+    ServerProcess server;
+    server.SetOpenFileLimit(ServerDescriptors);
+    ASSERT_NO_FATAL_FAILURE(Start(server, {"--test-mode"}));
+
+    // A request the server is handling when the flood comes: it is the oldest connection, but not an idle one.
+    HttpTestClient control(server.BaseUrl());
+    ASSERT_EQ(control.PostJson("/__test/faults", {{"action", "healthcheck"}, {"mode", "delay"}, {"delayMs", 3000}})
+                  .status,
+              200);
+    HttpResult delayed;
+    std::thread slow([&] {
+        HttpTestClient client(server.BaseUrl());
+        client.SetTimeout(std::chrono::seconds(30));
+        delayed = client.PostForm("/0-1-0/healthcheck", GameFields({}));
+    });
+    while (control.Get("/__test/journal").Json().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    // Idle sockets, and sockets that began a request and went quiet, as a local attacker would leave them.
+    std::vector<int> idle;
+    for (int i = 0; i < IdleConnections; ++i)
+    {
+        const int socket = ConnectIdle(server.Port(), i % 2 == 0 ? "" : "POST /0-1-0/healthcheck HTTP/1.1\r\n");
+        ASSERT_GE(socket, 0) << "connection " << i;
+        idle.push_back(socket);
+    }
+
+    HttpTestClient fresh(server.BaseUrl());
+    fresh.SetTimeout(std::chrono::seconds(5));
+    const HttpResult served = fresh.PostForm("/0-1-0/register", GameFields({{"password", "guest"}}));
+    EXPECT_EQ(served.code, CURLE_OK) << served.error;
+    EXPECT_EQ(served.Json().value("id", 0), 1) << served.body;
+    slow.join();
+    EXPECT_EQ(delayed.Json().value("id", 0), 1) << "the request under way was closed: " << delayed.error;
+
+    const auto closedByTheServer = std::count_if(idle.begin(), idle.end(), ClosedByTheServer);
+    constexpr auto Cap = ServerDescriptors - static_cast<int>(zentu::server::HttpListener::ReservedDescriptors);
+    EXPECT_GE(closedByTheServer, IdleConnections - Cap) << "the server keeps at most " << Cap << " open";
+    EXPECT_TRUE(ClosedByTheServer(idle.front())) << "the longest-idle connection goes first";
+    EXPECT_FALSE(ClosedByTheServer(idle.back())) << "the newest idle connection stays";
+    for (const int socket : idle)
+        ::close(socket);
+    EXPECT_EQ(server.Stop().exitCode, 0);
 }
 
 TEST_F(EndToEndTest, SeveralClientsAtOnceAreAllServed)

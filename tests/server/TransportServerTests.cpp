@@ -1,3 +1,4 @@
+#include "server/RequestJournal.h"
 #include "tests/server/fixtures/GameServiceFixture.h"
 #include "tests/server/support/FakeGameService.h"
 #include "tests/server/support/HttpTestClient.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +78,77 @@ TEST_F(TransportServerTest, AGameRequestReachesTheServiceDecodedAndItsReplyComes
     EXPECT_EQ(seen.action, "register");
     EXPECT_EQ(seen.fields, GameFields({{"password", "p w&=+\xC3\xBC"}}));
 }
+
+// What a web page in the player's browser could send to the loopback port: under a host name of its own, or a
+// body that is no form. Neither reaches the game.
+struct ForeignRequestCase
+{
+    const char* name;
+    std::string path;
+    std::string contentType;
+    std::vector<std::string> headers;
+    long status; // the HTTP status
+    int recordStatus; // the refusal record's; 0: served
+};
+
+void PrintTo(const ForeignRequestCase& foreign, std::ostream* out)
+{
+    *out << foreign.name;
+}
+
+class ForeignRequestTest : public TransportServerTest, public ::testing::WithParamInterface<ForeignRequestCase>
+{
+};
+
+TEST_P(ForeignRequestTest, OnlyFormsForThisServersOwnHostAreServed)
+{
+    const ForeignRequestCase& foreign = GetParam();
+    std::vector<std::string> headers;
+    for (std::string header : foreign.headers)
+    {
+        const std::size_t port = header.find("<port>");
+        if (port != std::string::npos)
+            header.replace(port, 6, std::to_string(m_Server.Port()));
+        headers.push_back(std::move(header));
+    }
+    const HttpResult reply = m_Client.Send("POST", foreign.path, zentu::server::FormCodec::Encode(GameFields({})),
+                                           foreign.contentType, headers);
+
+    EXPECT_EQ(reply.status, foreign.status) << reply.body;
+    const nlohmann::json record = reply.Json();
+    EXPECT_EQ(m_Service.Applied("healthcheck"), foreign.recordStatus == 0 ? 1 : 0);
+    if (foreign.recordStatus == 0)
+    {
+        EXPECT_EQ(record.value("id", 0), 1) << reply.body;
+        return;
+    }
+    EXPECT_EQ(record.value("id", 0), 2) << reply.body;
+    EXPECT_EQ(record.value("error", ""), "bad_form");
+    EXPECT_EQ(record.value("status", 0), foreign.recordStatus);
+    EXPECT_FALSE(record.value("message", "").empty());
+}
+
+const char* const Form = "application/x-www-form-urlencoded";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ForeignRequestTest,
+    ::testing::Values(
+        ForeignRequestCase{"TheServersOwnAddress", "/0-1-0/healthcheck", Form, {}, 200, 0},
+        ForeignRequestCase{"LocalhostAndItsPort", "/0-1-0/healthcheck", Form, {"Host: LocalHost:<port>"}, 200, 0},
+        ForeignRequestCase{"AFormWithItsCharset", "/0-1-0/healthcheck",
+                           "Application/X-WWW-Form-UrlEncoded ; charset=UTF-8", {}, 200, 0},
+        ForeignRequestCase{"ARebindingPagesHost", "/0-1-0/healthcheck", Form, {"Host: attacker.example:<port>"}, 421,
+                           421},
+        ForeignRequestCase{"AnotherPort", "/0-1-0/healthcheck", Form, {"Host: 127.0.0.1:1"}, 421, 421},
+        ForeignRequestCase{"NoHost", "/0-1-0/healthcheck", Form, {"Host:"}, 421, 421},
+        ForeignRequestCase{"AControlRouteForAnotherHost", "/__test/reset", "application/json",
+                           {"Host: attacker.example:<port>"}, 421, 421},
+        ForeignRequestCase{"PlainText", "/0-1-0/healthcheck", "text/plain", {}, 200, 415},
+        ForeignRequestCase{"Json", "/0-1-0/healthcheck", "application/json", {}, 200, 415},
+        ForeignRequestCase{"NoContentType", "/0-1-0/healthcheck", "", {}, 200, 415},
+        ForeignRequestCase{"AFormTypeAsAPrefixOnly", "/0-1-0/healthcheck", "application/x-www-form-urlencodedx", {},
+                           200, 415}),
+    [](const ::testing::TestParamInfo<ForeignRequestCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TransportServerTest, RequestsOfOneClientShareOneKeptAliveConnection)
 {
@@ -157,6 +231,32 @@ TEST_F(TransportServerTest, TheJournalRecordsEveryGameRequestWithItsFieldsFaultA
     EXPECT_TRUE(Journal().empty());
     (void)Game("healthcheck", GameFields({}));
     EXPECT_EQ(Journal().at(0)["seq"], last + 1) << "sequence numbers are never reused";
+}
+
+TEST(TransportJournal, KeepsTheNewestRequestsWithinItsBoundsOfCountAndBytes)
+{
+    using zentu::server::RequestJournal;
+    RequestJournal journal;
+    const std::size_t sent = RequestJournal::MaxEntries + 10;
+    for (std::size_t i = 0; i < sent; ++i)
+        static_cast<void>(journal.Begin("/0-1-0/healthcheck", "healthcheck", {{"n", std::to_string(i)}}, std::nullopt));
+    nlohmann::json kept = journal.Since(0);
+    ASSERT_EQ(kept.size(), RequestJournal::MaxEntries);
+    EXPECT_EQ(kept.front()["seq"], 11) << "the oldest went first";
+    EXPECT_EQ(kept.back()["seq"], sent);
+
+    journal.Clear();
+    const std::string large(1024 * 1024, 'x');
+    std::int64_t last = 0;
+    for (int i = 0; i < 80; ++i)
+    {
+        last = journal.Begin("/0-1-0/processbuffer", "processbuffer", {{"buffer", large}}, std::nullopt);
+        journal.Finish(last, 200, R"({"id":1})");
+    }
+    kept = journal.Since(0);
+    EXPECT_EQ(kept.back()["seq"], last);
+    EXPECT_LE(kept.size() * large.size(), RequestJournal::MaxBytes);
+    EXPECT_GE(kept.size() + 1, RequestJournal::MaxBytes / large.size());
 }
 
 TEST_F(TransportServerTest, TheControlRoutesDriveTheServiceAndRefuseMalformedRequests)

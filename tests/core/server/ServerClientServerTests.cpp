@@ -359,6 +359,17 @@ TEST_P(ServerClientRefusedReplyTest, GoesToTheDialogAfterOnePostAndARetrySucceed
     EXPECT_TRUE(journal[1]["faultMode"].is_null());
 }
 
+// A reply with an object nested tens of thousands deep and a member after it: text the JSON library would recurse
+// on while it reads it.
+std::string DeeplyNestedReply()
+{
+    constexpr std::size_t Depth = 90'000;
+    std::string deep;
+    for (std::size_t i = 0; i < Depth; ++i)
+        deep += R"({"a":)";
+    return R"({"id":1,"deep":)" + deep + "1" + std::string(Depth, '}') + R"(,"after":1})";
+}
+
 const char* const WebFrameworkError =
     R"({"timestamp":"2025-01-01T00:00:00.000+00:00","status":503,"error":"Service Unavailable","message":"",)"
     R"("path":"/0-1-0/healthcheck"})";
@@ -384,6 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedReplyCase{"NotJson",
                                        {{"mode", "body"}, {"body", "<html>oops</html>"}},
                                        "The reply to \"healthcheck\" is not valid JSON",
+                                       true},
+                      RefusedReplyCase{"NestedTooDeep",
+                                       {{"mode", "body"}, {"body", DeeplyNestedReply()}},
+                                       "The reply to \"healthcheck\" is not valid JSON (",
                                        true},
                       RefusedReplyCase{"Null",
                                        {{"mode", "body"}, {"body", "null"}},

@@ -1,5 +1,7 @@
 #include "engine/serial/Records.h"
 
+#include "engine/serial/Json.h"
+
 #include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,10 @@ void PrintTo(const UnreadableCase& unreadable, std::ostream* out)
     *out << unreadable.name;
 }
 
+// A stored record with a member nested far deeper than any record the game writes.
+const std::string DeepRecord = R"({"language": "hunter2", "x": )" + std::string(100'000, '[') +
+                               std::string(100'000, ']') + "}";
+
 class UnreadableRecordTest : public ::testing::TestWithParam<UnreadableCase>
 {
 };
@@ -62,10 +68,37 @@ INSTANTIATE_TEST_SUITE_P(Records, UnreadableRecordTest,
                          ::testing::Values(UnreadableCase{"Empty", ""}, UnreadableCase{"Null", "null"},
                                            UnreadableCase{"List", R"(["hunter2"])"},
                                            UnreadableCase{"Truncated", R"({"password": "hunter2)"},
-                                           UnreadableCase{"TrailingGarbage", R"({"language": "hunter2"} x)"}),
+                                           UnreadableCase{"TrailingGarbage", R"({"language": "hunter2"} x)"},
+                                           UnreadableCase{"NestedTooDeep", DeepRecord.c_str()}),
                          [](const ::testing::TestParamInfo<UnreadableCase>& testCase) {
                              return std::string(testCase.param.name);
                          });
+
+TEST(JsonNesting, CountsListsAndObjectsOutsideStringsUpToTheLimit)
+{
+    const auto nested = [](std::size_t depth, const std::string& inside) {
+        return std::string(depth, '[') + inside + std::string(depth, ']');
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool within;
+    };
+    const Case cases[] = {
+        {"AtTheLimit", nested(engine::MaxJsonNesting, ""), true},
+        {"OneDeeper", nested(engine::MaxJsonNesting + 1, ""), false},
+        {"ObjectsCountToo", "[" + nested(engine::MaxJsonNesting - 1, R"({"a":1})"), false},
+        {"BracketsInAStringDoNotCount", nested(2, "\"" + std::string(200, '[') + "\""), true},
+        {"AnEscapedQuoteDoesNotEndTheString", nested(1, R"("\"[[[[)" + std::string(200, '{') + "\""), true},
+        {"SiblingsDoNotAddUp", std::string(3 * engine::MaxJsonNesting, ' ') + "[[],[],[]]", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine::JsonNestingWithin(c.text), c.within);
+    }
+}
 
 TEST(Records, AStoredRecordFillsOnlyTheMembersItHasIntoTheExistingRecord)
 {

@@ -69,15 +69,17 @@ HttpResult HttpTestClient::Delete(const std::string& path)
 }
 
 HttpResult HttpTestClient::Send(const std::string& method, const std::string& path, const std::string& body,
-                                const std::string& contentType)
+                                const std::string& contentType, const std::vector<std::string>& extraHeaders)
 {
     HttpResult result;
     const std::string url = m_BaseUrl + path;
     curl_easy_setopt(m_Curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_Curl, CURLOPT_WRITEDATA, &result.body);
     curl_slist* headers = nullptr;
-    if (!contentType.empty())
-        headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    // Without a type of its own, curl would call a posted body a form; "Content-Type:" sends none.
+    headers = curl_slist_append(headers, ("Content-Type:" + (contentType.empty() ? "" : " " + contentType)).c_str());
+    for (const std::string& header : extraHeaders)
+        headers = curl_slist_append(headers, header.c_str());
     if (method == "GET" || method == "HEAD")
     {
         curl_easy_setopt(m_Curl, CURLOPT_CUSTOMREQUEST, nullptr);

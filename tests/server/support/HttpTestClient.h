@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace tests
 {
@@ -43,8 +44,9 @@ public:
     [[nodiscard]] HttpResult PostJson(const std::string& path, const nlohmann::json& body);
     [[nodiscard]] HttpResult Get(const std::string& path);
     [[nodiscard]] HttpResult Delete(const std::string& path);
+    // headers: further "Name: value" lines; "Host: x" names another host, "Host:" sends none.
     [[nodiscard]] HttpResult Send(const std::string& method, const std::string& path, const std::string& body,
-                                  const std::string& contentType);
+                                  const std::string& contentType, const std::vector<std::string>& headers = {});
 
     // Connections opened so far; stays at 1 while keep-alive works.
     [[nodiscard]] long ConnectionsOpened() const { return m_ConnectionsOpened; }

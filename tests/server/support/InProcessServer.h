@@ -34,6 +34,7 @@ public:
 
     // "http://127.0.0.1:<port>", or https with a certificate
     [[nodiscard]] std::string BaseUrl() const;
+    [[nodiscard]] int Port() const { return m_Listener->Port(); }
     // Everything logged so far.
     [[nodiscard]] std::string LogText() const;
     void Stop();

@@ -42,13 +42,16 @@ void ServerProcess::Spawn(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
 
     std::vector<std::string> line{ZENTU_SERVER_BINARY};
+    if (m_OpenFileLimit > 0)
+        line = {"/bin/sh", "-c", "ulimit -n " + std::to_string(m_OpenFileLimit) + " && exec \"$0\" \"$@\"",
+                ZENTU_SERVER_BINARY};
     line.insert(line.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : line)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const int spawned = posix_spawn(&m_Pid, ZENTU_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&m_Pid, line.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);
     ::close(errors[1]);

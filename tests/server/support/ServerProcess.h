@@ -35,6 +35,8 @@ public:
     [[nodiscard]] bool Start(const std::vector<std::string>& arguments, std::string& error);
     // Sends the signal and waits for the exit.
     Finished Stop(int signal = SIGTERM);
+    // The next Start runs the binary under "ulimit -n descriptors", as a shell started with that limit would.
+    void SetOpenFileLimit(int descriptors) { m_OpenFileLimit = descriptors; }
 
     [[nodiscard]] int Port() const { return m_Port; }
     // "http://127.0.0.1:<port>" (https when asked)
@@ -51,6 +53,7 @@ private:
 
     pid_t m_Pid = -1;
     int m_Port = 0;
+    int m_OpenFileLimit = 0; // 0: the test's own
     std::thread m_OutputReader;
     std::thread m_ErrorReader;
     mutable std::mutex m_Mutex;
