@@ -125,7 +125,8 @@ struct PostAwaiter
     template <typename Promise>
     void await_suspend(std::coroutine_handle<Promise> frame) const
     {
-        RequireRuntime().PostResume(Suspending(frame));
+        // As work, not as a resume: work posted during a drain waits for the next one.
+        RequireRuntime().Post([resumer = Suspending(frame)] { resumer.Resume(); });
     }
     void await_resume() const noexcept {}
 };

@@ -373,7 +373,7 @@ void TaskRuntime::RunAfterUpdate()
     RunTimeWaits(Clock::Real);
     RunConditionWaits();
     RunPolls();
-    RunPosted();
+    Drain();
 }
 
 void TaskRuntime::RunPolls()
@@ -384,6 +384,7 @@ void TaskRuntime::RunPolls()
 void TaskRuntime::RunAfterFixedStep()
 {
     ResumeAll(m_FixedStepWaits);
+    Drain();
 }
 
 void TaskRuntime::RunEndOfFrame()
@@ -509,34 +510,62 @@ void TaskRuntime::RunConditionWaits()
     m_ConditionScratch = std::move(resumed);
 }
 
-void TaskRuntime::RunPosted()
+void TaskRuntime::Drain()
 {
+    for (int round = 0; round < MaxDrainRounds; ++round)
     {
-        std::lock_guard lock(m_PostedMutex);
+        {
+            std::lock_guard lock(m_PostedMutex);
+            m_PostedScratch.clear();
+            m_PostedScratch.swap(m_Posted);
+        }
+        if (m_PostedScratch.empty())
+            break;
+        bool resumed = false;
+        for (Posted& posted : m_PostedScratch)
+        {
+            if (posted.resumer.liveness != nullptr)
+            {
+                resumed = true;
+                posted.resumer.Resume();
+            }
+            else if (round == 0)
+            {
+                RunWork(posted.work);
+            }
+            else
+            {
+                m_DeferredWork.push_back(std::move(posted));
+            }
+        }
         m_PostedScratch.clear();
-        m_PostedScratch.swap(m_Posted);
+        if (!resumed)
+            break;
     }
-    for (Posted& posted : m_PostedScratch)
+    if (m_DeferredWork.empty())
+        return;
+    // Ahead of what came meanwhile, in the order it was posted.
+    std::lock_guard lock(m_PostedMutex);
+    m_DeferredWork.insert(m_DeferredWork.end(), std::make_move_iterator(m_Posted.begin()),
+                          std::make_move_iterator(m_Posted.end()));
+    m_Posted.swap(m_DeferredWork);
+    m_DeferredWork.clear();
+}
+
+void TaskRuntime::RunWork(const std::function<void()>& work)
+{
+    try
     {
-        if (posted.resumer.liveness != nullptr)
-        {
-            posted.resumer.Resume();
-            continue;
-        }
-        try
-        {
-            posted.work();
-        }
-        catch (const std::exception& exception)
-        {
-            ENGINE_LOG_EXCEPTION(exception, "Posted work failed");
-        }
-        catch (...)
-        {
-            ENGINE_LOG_ERROR("Posted work failed: an exception of unknown type");
-        }
+        work();
     }
-    m_PostedScratch.clear();
+    catch (const std::exception& exception)
+    {
+        ENGINE_LOG_EXCEPTION(exception, "Posted work failed");
+    }
+    catch (...)
+    {
+        ENGINE_LOG_ERROR("Posted work failed: an exception of unknown type");
+    }
 }
 
 } // namespace engine

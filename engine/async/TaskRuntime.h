@@ -38,8 +38,10 @@ public:
     // The runtime of the calling thread's world; null on any other thread.
     [[nodiscard]] static TaskRuntime* Current();
 
-    // Runs work on the main thread at the next pass, never inside the call. Safe from any thread.
+    // Runs work on the main thread at the next drain of the queue, never inside the call. Safe from any thread.
     void Post(std::function<void()> work);
+    // Resumes an awaiter at the next drain, or in the drain under way: a chain of awaiters that each finish when
+    // the one they await does unwinds inside one drain, however deep.
     void PostResume(detail::Resumer resumer);
     // Runs poll in every pass after the frame's updates (after the due waits, before the posted work) until the
     // subscription ends; one added during a pass starts with the next. A poll that throws is logged under
@@ -51,11 +53,16 @@ public:
     void NoteOwnerGone();
 
     // Main loop phases.
-    // After the frame's updates: frame counts, times and conditions that are due, then the posted work (what is
-    // posted meanwhile waits for the next pass).
+    // After the frame's updates: frame counts, times and conditions that are due, then the queue drain.
     void RunAfterUpdate();
-    // After each fixed step, physics included.
+    // In each fixed step, before the physics step: the waits for the next fixed step, then the queue drain.
     void RunAfterFixedStep();
+    // The main-thread queue: the work and resumes posted before the drain began, in the order they came, then the
+    // resumes those post, round after round, until none is left (work posted meanwhile waits for the next drain,
+    // so work that posts itself cannot hold the frame). A runaway chain stops after MaxDrainRounds rounds and goes
+    // on at the next drain.
+    void Drain();
+    static constexpr int MaxDrainRounds = 1024;
     // After rendering, before the frame's destructions.
     void RunEndOfFrame();
 
@@ -124,7 +131,7 @@ private:
     void RunTimeWaits(Clock clock);
     void RunConditionWaits();
     void RunPolls();
-    void RunPosted();
+    static void RunWork(const std::function<void()>& work);
     static void ResumeAll(std::vector<detail::Resumer>& resumers);
 
     void Register(detail::PromiseBase& promise);
@@ -150,6 +157,7 @@ private:
     mutable std::mutex m_PostedMutex;
     std::vector<Posted> m_Posted;
     std::vector<Posted> m_PostedScratch;
+    std::vector<Posted> m_DeferredWork; // posted during a drain, for the next
 };
 
 } // namespace engine

@@ -78,6 +78,7 @@ void MainLoop::RunHooks(FramePhase phase)
 
 void MainLoop::RunFrame()
 {
+    // The order is the one written in FramePhase.h.
     m_Backend->BeginFrame();
     BackendEvents events;
     m_Backend->PollEvents(events);
@@ -90,6 +91,7 @@ void MainLoop::RunFrame()
         if (events.resumed)
             m_ApplicationEvents->NotifyResumed();
     }
+    m_World->RunSystems(SystemStep::Input);
 
     Time& time = m_World->GetTime();
     const double now = m_Backend->Clock().SteadySeconds();
@@ -103,22 +105,31 @@ void MainLoop::RunFrame()
         m_World->RunFixedUpdate();
         RunHooks(FramePhase::FixedStep);
         m_World->Tasks().RunAfterFixedStep();
+        m_World->RunSystems(SystemStep::Physics);
+        m_World->RunSystems(SystemStep::Contacts);
         time.EndFixedStep();
     }
 
     m_World->FlushStarts();
+    m_World->RunSystems(SystemStep::Interface);
     RunHooks(FramePhase::Interface);
 
     RunHooks(FramePhase::BeforeUpdate);
     m_World->RunUpdate();
     m_World->Tasks().RunAfterUpdate();
     RunHooks(FramePhase::AfterUpdate);
+    m_World->RunSystems(SystemStep::Tweens);
     RunHooks(FramePhase::Tweens);
+    m_World->RunSystems(SystemStep::Navigation);
+    m_World->RunSystems(SystemStep::Animation);
 
     m_World->RunLateUpdate();
     RunHooks(FramePhase::AfterLateUpdate);
 
+    m_World->RunSystems(SystemStep::Layout);
+    m_World->RunSystems(SystemStep::Render);
     RunHooks(FramePhase::Render);
+    m_World->RunSystems(SystemStep::Audio);
     m_Backend->Present();
 
     RunHooks(FramePhase::EndOfFrame);

@@ -8,6 +8,8 @@
 #include "engine/object/detail/Guarded.h"
 
 #include <algorithm>
+#include <exception>
+#include <string_view>
 
 namespace engine
 {
@@ -18,8 +20,6 @@ namespace
 // Starts that enable more components are flushed again; a chain longer than this is a runaway and waits for
 // the next flush.
 constexpr int MaxStartRounds = 64;
-
-thread_local World* t_CurrentWorld = nullptr;
 
 void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
 {
@@ -37,6 +37,22 @@ void ForEachComponent(const GameObject& object, const Visit& visit)
         visit(object.ComponentAt(i));
 }
 
+std::string_view StepName(SystemStep step)
+{
+    static constexpr std::string_view Names[SystemStepCount] = {
+        "Input", "Physics", "Contacts", "Interface", "Tweens", "Navigation", "Animation", "Layout", "Render", "Audio",
+    };
+    return Names[static_cast<std::size_t>(step)];
+}
+
+std::string_view SlotName(std::size_t slot)
+{
+    static constexpr std::string_view Names[SystemSlotCount] = {
+        "input", "tweens", "interface", "render", "audio", "physics", "navigation", "animation",
+    };
+    return Names[slot];
+}
+
 FrameCallbackMask Bit(int callback)
 {
     return static_cast<FrameCallbackMask>(1u << callback);
@@ -45,35 +61,61 @@ FrameCallbackMask Bit(int callback)
 } // namespace
 
 World::World()
-    : m_Previous(t_CurrentWorld)
-    , m_Scenes(std::make_unique<SceneManager>(*this))
+    : m_Scenes(std::make_unique<SceneManager>(*this))
 {
-    t_CurrentWorld = this;
 }
 
 World::~World()
 {
     Shutdown();
     m_Scenes.reset();
-    // Worlds need not end in the reverse order of their making: one that goes first is taken out of the chain.
-    if (t_CurrentWorld == this)
-    {
-        t_CurrentWorld = m_Previous;
-        return;
-    }
-    for (World* later = t_CurrentWorld; later != nullptr; later = later->m_Previous)
-    {
-        if (later->m_Previous == this)
-        {
-            later->m_Previous = m_Previous;
-            break;
-        }
-    }
+    // The last made first: a later system may use an earlier one as it goes.
+    for (auto entry = m_Systems.rbegin(); entry != m_Systems.rend(); ++entry)
+        entry->system.reset();
 }
 
-World* World::Current()
+void World::PutSystem(SystemSlot slot, std::unique_ptr<WorldSystem> system, TypeId kind)
 {
-    return t_CurrentWorld;
+    SystemEntry& entry = m_Systems[static_cast<std::size_t>(slot)];
+    // The old one goes first, with the slot already empty, so nothing reaches it while it is destroyed.
+    std::unique_ptr<WorldSystem> old = std::move(entry.system);
+    entry = SystemEntry{};
+    old.reset();
+    if (system != nullptr)
+    {
+        entry.steps = system->Steps();
+        entry.kind = kind;
+        entry.system = std::move(system);
+    }
+    m_SystemSteps = 0;
+    for (const SystemEntry& each : m_Systems)
+        m_SystemSteps |= each.steps;
+}
+
+void World::RunSystems(SystemStep step)
+{
+    const SystemSteps bit = StepBit(step);
+    if ((m_SystemSteps & bit) == 0)
+        return;
+    for (std::size_t slot = 0; slot < m_Systems.size(); ++slot)
+    {
+        SystemEntry& entry = m_Systems[slot];
+        if ((entry.steps & bit) == 0)
+            continue;
+        try
+        {
+            entry.system->RunStep(step, *this);
+        }
+        catch (const std::exception& exception)
+        {
+            ENGINE_LOG_EXCEPTION(exception, "The ", StepName(step), " step of the ", SlotName(slot), " system failed");
+        }
+        catch (...)
+        {
+            ENGINE_LOG_ERROR("The ", StepName(step), " step of the ", SlotName(slot),
+                             " system failed with an unknown error");
+        }
+    }
 }
 
 void World::Shutdown()

@@ -3,11 +3,14 @@
 #include "engine/async/TaskRuntime.h"
 #include "engine/object/Component.h"
 #include "engine/object/Handle.h"
+#include "engine/object/WorldSystem.h"
 #include "engine/time/Time.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace engine
@@ -18,9 +21,10 @@ class GameObject;
 class Scene;
 class SceneManager;
 
-/// Everything that lives during a run: the scenes with their objects, the frame clocks, and the life-cycle
-/// queues (components waiting for OnStart, objects waiting for destruction). The main loop drives it phase by
-/// phase; game code reaches it only through what the engine hands it.
+/// Everything that lives during a run: the scenes with their objects, the frame clocks, the life-cycle queues
+/// (components waiting for OnStart, objects waiting for destruction) and the systems, one per slot. The main loop
+/// drives it phase by phase; game code reaches it only through what the engine hands it. Several worlds may live
+/// side by side (tests do); nothing finds a world but through its scenes and objects.
 class World final
 {
 public:
@@ -29,15 +33,19 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world made last on the calling thread that still exists; null when there is none. For services made on
-    // first use, which have no object to find their world through.
-    [[nodiscard]] static World* Current();
-
     [[nodiscard]] Time& GetTime() { return m_Time; }
     [[nodiscard]] const Time& GetTime() const { return m_Time; }
     [[nodiscard]] SceneManager& Scenes() { return *m_Scenes; }
     // The main thread's coroutine scheduler and post queue.
     [[nodiscard]] TaskRuntime& Tasks() { return m_Tasks; }
+
+    // Puts a system in the slot its kind names (T::Slot), destroying the one there; null empties the slot. T is the
+    // class that names the slot: System<T>() finds it by that class. Put systems in before the first scene loads.
+    template <typename T>
+    T* SetSystem(std::unique_ptr<T> system);
+    // The system in T's slot when it was put there as a T; null otherwise.
+    template <typename T>
+    [[nodiscard]] T* System() const;
 
     // Main loop phases.
     // Runs OnStart of every component enabled since the last flush, repeating until none is left.
@@ -45,6 +53,8 @@ public:
     void RunFixedUpdate();
     void RunUpdate();
     void RunLateUpdate();
+    // Runs the step on every system that takes part in it, in slot order.
+    void RunSystems(SystemStep step);
     // Destroys what was asked for during the frame.
     void ProcessDestroys();
     // Unloads every scene, the persistent one included, running OnDisabled and OnDestroyed.
@@ -94,7 +104,15 @@ private:
         std::vector<GameObject*> deactivated;
     };
 
-    World* m_Previous; // the thread's world before this one, current again when this one goes
+    struct SystemEntry
+    {
+        std::unique_ptr<WorldSystem> system;
+        TypeId kind = nullptr; // the class it was put in as
+        SystemSteps steps = 0;
+    };
+
+    void PutSystem(SystemSlot slot, std::unique_ptr<WorldSystem> system, TypeId kind);
+
     Time m_Time;
     // Outlives the scenes, so routines stopped while they unload still find it.
     TaskRuntime m_Tasks{m_Time};
@@ -104,7 +122,29 @@ private:
     std::vector<std::unique_ptr<ActivationChanges>> m_ActivationChanges;
     std::size_t m_ActivationDepth = 0;
     std::vector<PendingDestroy> m_PendingDestroy;
+    SystemSteps m_SystemSteps = 0; // every step some system takes part in
+    // Ends after the scenes (the destructor unloads them first), so components reach their systems while they are
+    // destroyed, and before the task runtime, so a system may still stop its work as it goes.
+    std::array<SystemEntry, SystemSlotCount> m_Systems;
     std::unique_ptr<SceneManager> m_Scenes;
 };
+
+template <typename T>
+T* World::SetSystem(std::unique_ptr<T> system)
+{
+    static_assert(std::is_base_of_v<WorldSystem, T>, "a world's system derives from engine::WorldSystem");
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::Slot)>, SystemSlot>,
+                  "a system's kind names its slot: static constexpr SystemSlot Slot = ...");
+    T* put = system.get();
+    PutSystem(T::Slot, std::move(system), TypeIdOf<T>());
+    return put;
+}
+
+template <typename T>
+T* World::System() const
+{
+    const SystemEntry& entry = m_Systems[static_cast<std::size_t>(T::Slot)];
+    return entry.kind == TypeIdOf<T>() ? static_cast<T*>(entry.system.get()) : nullptr;
+}
 
 } // namespace engine

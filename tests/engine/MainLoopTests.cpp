@@ -1,6 +1,11 @@
+#include "engine/async/Awaitables.h"
+#include "engine/async/Task.h"
+#include "engine/async/TaskCompletionSource.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+#include "engine/object/WorldSystem.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/time/Time.h"
 
@@ -9,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <ostream>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -167,6 +174,138 @@ TEST(MainLoop, PhasesAndHooksRunInTheirFixedOrder)
     EXPECT_EQ(journal, (std::vector<std::string>{"AfterTimeAdvance", "Start", "FixedUpdate", "FixedStep", "Interface",
                                                  "BeforeUpdate", "Update", "AfterUpdate", "Tweens", "LateUpdate",
                                                  "AfterLateUpdate", "Render", "EndOfFrame"}));
+}
+
+// A system in any slot that notes the steps it is given, with the frame count the clock shows then.
+template <engine::SystemSlot S>
+class JournalSystem final : public engine::WorldSystem
+{
+public:
+    static constexpr engine::SystemSlot Slot = S;
+
+    JournalSystem(std::vector<std::string>& journal, std::initializer_list<engine::SystemStep> steps)
+        : m_Journal(&journal)
+    {
+        for (const engine::SystemStep step : steps)
+            m_Steps |= engine::StepBit(step);
+    }
+    [[nodiscard]] engine::SystemSteps Steps() const override { return m_Steps; }
+    void RunStep(engine::SystemStep step, engine::World& world) override
+    {
+        static constexpr const char* Names[] = {"[Input]",      "[Physics]",   "[Contacts]", "[Interface]", "[Tweens]",
+                                                "[Navigation]", "[Animation]", "[Layout]",   "[Render]",    "[Audio]"};
+        std::string line = Names[static_cast<int>(step)];
+        if (step == engine::SystemStep::Input)
+            line += " at frame " + std::to_string(world.GetTime().FrameCount());
+        m_Journal->push_back(std::move(line));
+    }
+
+private:
+    std::vector<std::string>* m_Journal;
+    engine::SystemSteps m_Steps = 0;
+};
+
+engine::Task<> NoteWhenDone(std::vector<std::string>& journal, engine::Task<> task, std::string line)
+{
+    co_await task;
+    journal.push_back(std::move(line));
+}
+
+// Waits for the next fixed step in its routine and then completes work that a task awaits.
+class FixedStepWaiter final : public engine::Component
+{
+public:
+    explicit FixedStepWaiter(std::vector<std::string>& journal)
+        : m_Journal(&journal)
+    {
+    }
+    void OnStart() override
+    {
+        m_Awaiting = NoteWhenDone(*m_Journal, m_Source.GetTask(), "task resumed");
+        StartRoutine(WaitForTheStep());
+    }
+    void OnFixedUpdate(float) override { m_Journal->push_back("FixedUpdate"); }
+    void OnUpdate(float) override { m_Journal->push_back("Update"); }
+    void OnLateUpdate(float) override { m_Journal->push_back("LateUpdate"); }
+
+private:
+    engine::Routine WaitForTheStep()
+    {
+        co_await engine::NextFixedStep();
+        m_Journal->push_back("after the fixed-step wait");
+        m_Source.SetResult();
+    }
+
+    std::vector<std::string>* m_Journal;
+    engine::TaskCompletionSource<> m_Source;
+    engine::Task<> m_Awaiting;
+};
+
+TEST(MainLoop, AFrameRunsItsSystemStepsHooksAndWaitsInTheWrittenOrder)
+{
+    std::vector<std::string> journal;
+    tests::TestScene scene;
+    engine::World& world = scene.GetWorld();
+    using Step = engine::SystemStep;
+    world.SetSystem(
+        std::make_unique<JournalSystem<engine::SystemSlot::Input>>(journal, std::initializer_list{Step::Input}));
+    world.SetSystem(std::make_unique<JournalSystem<engine::SystemSlot::Physics>>(
+        journal, std::initializer_list{Step::Physics, Step::Contacts}));
+    world.SetSystem(std::make_unique<JournalSystem<engine::SystemSlot::UI>>(
+        journal, std::initializer_list{Step::Interface, Step::Layout}));
+    world.SetSystem(
+        std::make_unique<JournalSystem<engine::SystemSlot::Tweens>>(journal, std::initializer_list{Step::Tweens}));
+    world.SetSystem(std::make_unique<JournalSystem<engine::SystemSlot::Navigation>>(
+        journal, std::initializer_list{Step::Navigation}));
+    world.SetSystem(std::make_unique<JournalSystem<engine::SystemSlot::Animation>>(
+        journal, std::initializer_list{Step::Animation}));
+    world.SetSystem(
+        std::make_unique<JournalSystem<engine::SystemSlot::Render>>(journal, std::initializer_list{Step::Render}));
+    world.SetSystem(
+        std::make_unique<JournalSystem<engine::SystemSlot::Audio>>(journal, std::initializer_list{Step::Audio}));
+    engine::MainLoop& loop = scene.Loop();
+    for (const auto& [phase, name] : std::vector<std::pair<engine::FramePhase, const char*>>{
+             {engine::FramePhase::EndOfFrame, "EndOfFrame"},
+             {engine::FramePhase::Render, "Render"},
+             {engine::FramePhase::AfterLateUpdate, "AfterLateUpdate"},
+             {engine::FramePhase::Tweens, "Tweens"},
+             {engine::FramePhase::AfterUpdate, "AfterUpdate"},
+             {engine::FramePhase::BeforeUpdate, "BeforeUpdate"},
+             {engine::FramePhase::Interface, "Interface"},
+             {engine::FramePhase::FixedStep, "FixedStep"},
+             {engine::FramePhase::AfterTimeAdvance, "AfterTimeAdvance"}})
+        loop.AddHook(phase, [&journal, name] { journal.push_back(name); });
+    scene.Spawn("Probe").AddComponent<FixedStepWaiter>(journal);
+    scene.Step(1, 0.0); // starts the probe: no fixed step in a frame of no time
+    journal.clear();
+
+    scene.Step(1, 0.025); // one fixed step
+
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"[Input] at frame 1", // before the time advance, which makes this frame 2
+                                        "AfterTimeAdvance",
+                                        "FixedUpdate",
+                                        "FixedStep",
+                                        "after the fixed-step wait",
+                                        "task resumed", // the queue drain after the fixed-step waits
+                                        "[Physics]",
+                                        "[Contacts]",
+                                        "[Interface]",
+                                        "Interface",
+                                        "BeforeUpdate",
+                                        "Update",
+                                        "AfterUpdate",
+                                        "[Tweens]",
+                                        "Tweens",
+                                        "[Navigation]",
+                                        "[Animation]",
+                                        "LateUpdate",
+                                        "AfterLateUpdate",
+                                        "[Layout]",
+                                        "[Render]",
+                                        "Render",
+                                        "[Audio]",
+                                        "EndOfFrame"}));
 }
 
 TEST(MainLoop, RunStopsAtItsLimitsOrWhenAQuitIsAsked)

@@ -324,6 +324,31 @@ TEST(TaskRuntime, PostedWorkRunsInTheNextPassNeverInline)
     EXPECT_EQ(journal.back(), "posted while draining");
 }
 
+engine::Task<int> Deeper(engine::Task<int> innermost, int depth)
+{
+    if (depth == 0)
+        co_return co_await innermost;
+    co_return 1 + co_await Deeper(std::move(innermost), depth - 1);
+}
+
+TEST(Task, AChainOfAwaitsThatWaitsOnNoTimeCompletesInTheFrameItsInnermostTaskDoes)
+{
+    tests::TestScene scene;
+    engine::TaskCompletionSource<int> source;
+    constexpr int Depth = 200;
+    const engine::Task<int> chain = Deeper(source.GetTask(), Depth);
+    scene.Step();
+    ASSERT_FALSE(chain.IsCompleted());
+
+    source.SetResult(1);
+    const std::int64_t frame = scene.GetTime().FrameCount();
+    scene.Step();
+
+    ASSERT_TRUE(chain.IsCompleted()) << "each level of the chain waited for a frame of its own";
+    EXPECT_EQ(chain.Result(), Depth + 1);
+    EXPECT_EQ(scene.GetTime().FrameCount(), frame + 1);
+}
+
 TEST(Task, YieldContinuesInTheNextPassOfTheQueue)
 {
     tests::TestScene scene;
