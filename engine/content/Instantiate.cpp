@@ -35,6 +35,7 @@ void MirrorObject(const GameObject& source, GameObject& target, const GameObject
 {
     remap.Add(source, target);
     target.SetTag(source.Tag());
+    target.SetHidden(source.IsHidden());
     static_cast<void>(target.SetLayer(source.Layer()));
     Transform& transform = target.GetTransform();
     transform.SetLocalPosition(source.GetTransform().LocalPosition());

@@ -7,7 +7,8 @@ namespace engine
 // engine/object/WorldSystem.h), run for the systems that take part in it; Phase is a hook point (MainLoop::AddHook)
 // for the engine services that are not systems (the network pump, the container's tickables).
 //
-//   1  events       the backend's begin-frame and its events: quit, pause and resume (to ApplicationEvents)
+//   1  events       the backend's begin-frame and its events: quit, pause and resume (to ApplicationEvents,
+//                   then OnApplicationPaused of the components)
 //   2  [Input]      the backend's input frame reaches the input system, before the time advance
 //   3  time         unscaled delta (clamped to the maximum), scaled delta, clocks, frame count
 //                   AfterTimeAdvance: the network pump
@@ -16,7 +17,8 @@ namespace engine
 //                     a  OnFixedUpdate callbacks, then FixedStep (the fixed tickables)
 //                     b  the waits for the next fixed step, then the main-thread queue drain
 //                     c  [Physics] one physics step of the fixed delta
-//                     d  [Contacts] the trigger and collision callbacks of that step
+//                     d  [Contacts] the trigger and collision callbacks of that step (SendTriggerEntered and
+//                        the others of engine/object/ComponentEvents.h)
 //   6  interface    start flush, [Interface] pointer events and click handlers, then Interface
 //   7  update       BeforeUpdate (the container's tickables), then OnUpdate callbacks
 //   8  waits        frame, time and condition waits that are due, the per-pass polls, then the main-thread queue

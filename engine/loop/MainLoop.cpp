@@ -84,12 +84,17 @@ void MainLoop::RunFrame()
     m_Backend->PollEvents(events);
     if (events.quitRequested)
         m_QuitRequested = true;
-    if (m_ApplicationEvents != nullptr)
+    if (events.paused)
     {
-        if (events.paused)
+        if (m_ApplicationEvents != nullptr)
             m_ApplicationEvents->NotifyPaused();
-        if (events.resumed)
+        m_World->SendApplicationPaused(true);
+    }
+    if (events.resumed)
+    {
+        if (m_ApplicationEvents != nullptr)
             m_ApplicationEvents->NotifyResumed();
+        m_World->SendApplicationPaused(false);
     }
     m_World->RunSystems(SystemStep::Input);
 

@@ -32,7 +32,8 @@ public:
 
     void RequestQuit() { m_QuitRequested = true; }
 
-    // Where the backend's pause and resume reports go, from the next frame on; null for nowhere. Not owned.
+    // Where the backend's pause and resume reports go, from the next frame on, besides the world's components;
+    // null for the components alone. Not owned.
     void SetApplicationEvents(ApplicationEvents* events) { m_ApplicationEvents = events; }
     [[nodiscard]] bool QuitRequested() const { return m_QuitRequested; }
 

@@ -14,10 +14,15 @@ namespace engine
 Component::~Component()
 {
     StopAllRoutines();
-    // Normally the engine has already disabled this component; this covers one that came to life on an object
-    // in the middle of its destruction, so no callback list keeps a pointer to it.
-    if (m_Owner != nullptr && m_EnabledDelivered)
-        m_Owner->GetWorld().UnregisterFrameCallbacks(*this, *m_Owner->GetScene());
+    // Normally the engine has already disabled and destroyed this component; this covers one that came to life
+    // on an object in the middle of its destruction, so no callback list keeps a pointer to it.
+    if (m_Owner != nullptr && (m_EnabledDelivered || (m_Created && !m_DestroyedDelivered)))
+    {
+        World& world = m_Owner->GetWorld();
+        if (m_EnabledDelivered)
+            world.UnregisterFrameCallbacks(*this, *m_Owner->GetScene());
+        world.ForgetEventListener(*this);
+    }
 }
 
 Transform& Component::GetTransform() const

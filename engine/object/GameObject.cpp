@@ -1,8 +1,10 @@
 #include "engine/object/GameObject.h"
 
 #include "engine/base/Log.h"
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
+#include "engine/object/detail/EventDelivery.h"
 
 #include <algorithm>
 
@@ -19,7 +21,7 @@ GameObject::GameObject(Scene& scene, std::string name)
 GameObject::~GameObject()
 {
     // Children and components go first, while this object and its scene are still whole.
-    m_Children.clear();
+    m_Children.Clear();
     m_Components.clear();
 }
 
@@ -35,11 +37,7 @@ GameObject::ObjectList& GameObject::OwningList() const
 
 std::unique_ptr<GameObject> GameObject::TakeFromOwner()
 {
-    ObjectList& owner = OwningList();
-    const auto at = std::find_if(owner.begin(), owner.end(), [this](const auto& entry) { return entry.get() == this; });
-    std::unique_ptr<GameObject> taken = std::move(*at);
-    owner.erase(at);
-    return taken;
+    return OwningList().Take(*this);
 }
 
 bool GameObject::SetLayer(int layer)
@@ -57,8 +55,8 @@ bool GameObject::SetLayerRecursively(int layer)
 {
     if (!SetLayer(layer))
         return false;
-    for (const auto& child : m_Children)
-        child->SetLayerRecursively(layer);
+    for (GameObject& child : m_Children)
+        child.SetLayerRecursively(layer);
     return true;
 }
 
@@ -76,25 +74,37 @@ GameObject& GameObject::CreateChild(std::string name)
     auto child = std::unique_ptr<GameObject>(new GameObject(*m_Scene, std::move(name)));
     child->m_Parent = this;
     child->m_ActiveInHierarchy = m_ActiveInHierarchy;
-    GameObject& created = *child;
-    m_Children.push_back(std::move(child));
+    GameObject& created = m_Children.PushBack(std::move(child));
+    detail::EventDelivery::ChildrenChanged(*this, ChildrenChange::Kind::Added, created.m_Transform);
     return created;
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks)
-{
-    Component& attached = *component;
-    AdoptComponent(std::move(component), callbacks);
-    DeliverAddedCallbacks(attached);
-}
-
-void GameObject::AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks)
+void GameObject::AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask frameCallbacks,
+                                EventCallbackMask eventCallbacks)
 {
     World& world = GetWorld();
     component->m_Owner = this;
     component->m_Sequence = world.NextSequence();
-    component->m_FrameCallbacks = callbacks;
+    component->m_FrameCallbacks = frameCallbacks;
+    component->m_EventCallbacks = eventCallbacks;
+    m_EventCallbacks |= eventCallbacks;
     m_Components.push_back(std::move(component));
+}
+
+void GameObject::RefuseSecondOfKind(std::unique_ptr<Component> component)
+{
+    ENGINE_LOG_WARNING("A second ", component->TypeName(), " added to '", m_Name,
+                       "' was destroyed: an object holds only one, and the first one stays");
+    Component& refused = *component;
+    AdoptComponent(std::move(component), 0, 0);
+    GetWorld().RequestDestroy(refused);
+}
+
+void GameObject::RecountEventCallbacks()
+{
+    m_EventCallbacks = 0;
+    for (const auto& component : m_Components)
+        m_EventCallbacks |= component->m_EventCallbacks;
 }
 
 void GameObject::DeliverAddedCallbacks(Component& attached)

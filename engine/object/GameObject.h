@@ -2,7 +2,9 @@
 
 #include "engine/object/Component.h"
 #include "engine/object/Object.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/Transform.h"
+#include "engine/object/detail/ChildList.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +17,11 @@ namespace engine
 
 class Scene;
 class World;
+
+namespace detail
+{
+class EventDelivery;
+}
 
 /// A node of a scene: a name, a tag, a layer, an active flag, a transform and an ordered list of components.
 /// The scene owns its root objects and every object owns its children and components. Create objects with
@@ -39,6 +46,12 @@ public:
     bool SetLayer(int layer);
     bool SetLayerRecursively(int layer);
 
+    // A hidden object (an engine helper, such as an auxiliary camera) is left out, with everything below it, of
+    // the queries over a whole scene and of the renderers' enumeration. It runs as any other, and lookups from the
+    // object itself or its parent still find it. Templates and copies keep the flag.
+    [[nodiscard]] bool IsHidden() const { return m_Hidden; }
+    void SetHidden(bool hidden) { m_Hidden = hidden; }
+
     [[nodiscard]] bool ActiveSelf() const { return m_ActiveSelf; }
     // Active itself, every ancestor active, and its scene loaded.
     [[nodiscard]] bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
@@ -49,18 +62,21 @@ public:
     [[nodiscard]] Transform& GetTransform() { return m_Transform; }
     [[nodiscard]] const Transform& GetTransform() const { return m_Transform; }
     [[nodiscard]] GameObject* Parent() const { return m_Parent; }
-    [[nodiscard]] std::size_t ChildCount() const { return m_Children.size(); }
-    [[nodiscard]] GameObject& Child(std::size_t index) const { return *m_Children[index]; }
+    [[nodiscard]] std::size_t ChildCount() const { return m_Children.Size(); }
+    // In sibling order; walking the children one after another costs O(1) a step.
+    [[nodiscard]] GameObject& Child(std::size_t index) const { return m_Children.At(index); }
 
     // A new active child, last among the children.
     GameObject& CreateChild(std::string name);
 
     // Adds a component; when the object is active in hierarchy, its OnCreated and OnEnabled run inside the call.
+    // A second component of a one-per-object kind (see ENGINE_ONE_PER_OBJECT) is destroyed at once instead: it
+    // gets no callback, IsPendingDestroy() reads true, and it goes at the end of the frame.
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args);
     // As AddComponent, but hands the new component to prepare before any of its callbacks can run (the
     // dependency-injection container injects the components it adds there). The callbacks follow even when
-    // prepare throws; the exception then goes on to the caller.
+    // prepare throws; the exception then goes on to the caller. A refused second one is not prepared.
     template <typename T, typename Prepare, typename... Args>
     T& AddComponentPrepared(Prepare&& prepare, Args&&... args);
 
@@ -97,20 +113,31 @@ private:
     friend class SceneManager;
     friend class Transform;
     friend class World;
+    friend class detail::ChildList;
+    friend class detail::EventDelivery;
 
     GameObject(Scene& scene, std::string name);
 
-    using ObjectList = std::vector<std::unique_ptr<GameObject>>;
+    using ObjectList = detail::ChildList;
 
     [[nodiscard]] World& GetWorld() const;
     // The list that owns this object: its parent's children, or its scene's roots.
     [[nodiscard]] ObjectList& OwningList() const;
     // Takes this object out of its owning list; the caller places it in another.
     [[nodiscard]] std::unique_ptr<GameObject> TakeFromOwner();
-    void AttachComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
-    // The two halves of AttachComponent: taking the component in, then its first callbacks.
-    void AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask callbacks);
+    // True when a component of T's one-per-object kind, not being destroyed, is already here.
+    template <typename T>
+    [[nodiscard]] bool HoldsOneOfKind() const;
+    // Takes in a second component of a one-per-object kind only to destroy it.
+    void RefuseSecondOfKind(std::unique_ptr<Component> component);
+    // Takes the new component in; its first callbacks follow with DeliverAddedCallbacks.
+    void AdoptComponent(std::unique_ptr<Component> component, FrameCallbackMask frameCallbacks,
+                        EventCallbackMask eventCallbacks);
+    template <typename T>
+    void Adopt(std::unique_ptr<T> component);
     void DeliverAddedCallbacks(Component& component);
+    // After a component went: the event callbacks the others take.
+    void RecountEventCallbacks();
     template <typename Visit>
     void VisitSubtree(const Visit& visit, bool includeInactive) const;
 
@@ -120,13 +147,39 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
     bool m_PendingDestroy = false;
-    bool m_Freeing = false; // being taken out of its owner's list
+    bool m_Hidden = false;
+    EventCallbackMask m_EventCallbacks = 0; // every event callback some component here takes
     Scene* m_Scene;
     GameObject* m_Parent = nullptr;
+    mutable detail::SiblingLink m_SiblingLink; // kept by the list that owns this object
     Transform m_Transform;
-    std::vector<std::unique_ptr<GameObject>> m_Children;
+    detail::ChildList m_Children;
     std::vector<std::unique_ptr<Component>> m_Components;
 };
+
+template <typename T>
+bool GameObject::HoldsOneOfKind() const
+{
+    if constexpr (requires { typename T::OnePerObjectKind; })
+    {
+        for (const auto& component : m_Components)
+        {
+            if (!component->m_PendingDestroy &&
+                dynamic_cast<const typename T::OnePerObjectKind*>(component.get()) != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+void GameObject::Adopt(std::unique_ptr<T> component)
+{
+    T& adopted = *component;
+    AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>(), Component::EventCallbacksOf<T>());
+    if constexpr (std::is_base_of_v<RectTransform, T>)
+        m_Transform.m_Rect = &adopted;
+}
 
 template <typename T, typename... Args>
 T& GameObject::AddComponent(Args&&... args)
@@ -134,7 +187,13 @@ T& GameObject::AddComponent(Args&&... args)
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *component;
-    AttachComponent(std::move(component), Component::FrameCallbacksOf<T>());
+    if (HoldsOneOfKind<T>())
+    {
+        RefuseSecondOfKind(std::move(component));
+        return added;
+    }
+    Adopt(std::move(component));
+    DeliverAddedCallbacks(added);
     return added;
 }
 
@@ -144,7 +203,12 @@ T& GameObject::AddComponentPrepared(Prepare&& prepare, Args&&... args)
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *component;
-    AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>());
+    if (HoldsOneOfKind<T>())
+    {
+        RefuseSecondOfKind(std::move(component));
+        return added;
+    }
+    Adopt(std::move(component));
     try
     {
         prepare(added);
@@ -186,8 +250,8 @@ void GameObject::VisitSubtree(const Visit& visit, bool includeInactive) const
         return;
     if (!visit(*this))
         return;
-    for (const auto& child : m_Children)
-        child->VisitSubtree(visit, includeInactive);
+    for (const GameObject& child : m_Children)
+        child.VisitSubtree(visit, includeInactive);
 }
 
 template <typename T>
@@ -226,6 +290,12 @@ T* GameObject::GetComponentInParent(bool includeInactive) const
             return match;
     }
     return nullptr;
+}
+
+inline detail::ChildList::Iterator& detail::ChildList::Iterator::operator++()
+{
+    m_At = m_At->m_SiblingLink.next;
+    return *this;
 }
 
 } // namespace engine

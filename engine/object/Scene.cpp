@@ -3,8 +3,6 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneOperation.h"
 
-#include <algorithm>
-
 namespace engine
 {
 
@@ -19,26 +17,22 @@ Scene::~Scene()
 {
     // The objects go while the callback lists they may still be in are whole. They leave the list first: a held
     // template tree may hold the last reference to another template, whose release looks for its root here.
-    std::vector<std::unique_ptr<GameObject>> roots = std::move(m_Roots);
-    m_Roots.clear();
-    roots.clear();
+    m_Roots.Clear();
 }
 
 GameObject& Scene::CreateObject(std::string name)
 {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     object->m_ActiveInHierarchy = IsLoaded();
-    GameObject& created = *object;
-    m_Roots.push_back(std::move(object));
-    return created;
+    return m_Roots.PushBack(std::move(object));
 }
 
 std::vector<GameObject*> Scene::Roots() const
 {
     std::vector<GameObject*> roots;
-    roots.reserve(m_Roots.size());
-    for (const auto& root : m_Roots)
-        roots.push_back(root.get());
+    roots.reserve(m_Roots.Size());
+    for (GameObject& root : m_Roots)
+        roots.push_back(&root);
     return roots;
 }
 
@@ -50,14 +44,16 @@ std::size_t Scene::ObjectCount() const
         for (std::size_t i = 0; i < object.ChildCount(); ++i)
             self(self, object.Child(i));
     };
-    for (const auto& root : m_Roots)
-        countBelow(countBelow, *root);
+    for (const GameObject& root : m_Roots)
+        countBelow(countBelow, root);
     return count;
 }
 
 GameObject* Scene::FindObject(std::string_view name) const
 {
     const auto find = [name](auto& self, GameObject& object) -> GameObject* {
+        if (object.IsHidden())
+            return nullptr;
         if (object.Name() == name)
             return &object;
         for (std::size_t i = 0; i < object.ChildCount(); ++i)
@@ -67,9 +63,9 @@ GameObject* Scene::FindObject(std::string_view name) const
         }
         return nullptr;
     };
-    for (const auto& root : m_Roots)
+    for (GameObject& root : m_Roots)
     {
-        if (GameObject* found = find(find, *root))
+        if (GameObject* found = find(find, root))
             return found;
     }
     return nullptr;
@@ -77,15 +73,10 @@ GameObject* Scene::FindObject(std::string_view name) const
 
 bool Scene::FreeHeldRoot(GameObject& root)
 {
-    if (!m_Holder)
-        return false;
-    const auto at =
-        std::find_if(m_Roots.begin(), m_Roots.end(), [&root](const auto& entry) { return entry.get() == &root; });
-    if (at == m_Roots.end())
+    if (!m_Holder || !m_Roots.Contains(root))
         return false;
     // Out of the list before it goes, for the same reason as in the destructor.
-    std::unique_ptr<GameObject> freed = std::move(*at);
-    m_Roots.erase(at);
+    std::unique_ptr<GameObject> freed = m_Roots.Take(root);
     freed.reset();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/object/Component.h"
 #include "engine/object/detail/CallbackList.h"
+#include "engine/object/detail/ChildList.h"
 
 #include <array>
 #include <cstddef>
@@ -46,12 +47,14 @@ public:
     // A new active root object, last among the roots.
     GameObject& CreateObject(std::string name);
 
-    [[nodiscard]] std::size_t RootCount() const { return m_Roots.size(); }
-    [[nodiscard]] GameObject& Root(std::size_t index) const { return *m_Roots[index]; }
+    [[nodiscard]] std::size_t RootCount() const { return m_Roots.Size(); }
+    // In sibling order; walking the roots one after another costs O(1) a step.
+    [[nodiscard]] GameObject& Root(std::size_t index) const { return m_Roots.At(index); }
     [[nodiscard]] std::vector<GameObject*> Roots() const;
     // Every object of the scene, inactive ones included.
     [[nodiscard]] std::size_t ObjectCount() const;
-    // The first object of that exact name in walk order, inactive ones included; for authoring and tests.
+    // The first object of that exact name in walk order, inactive ones included, hidden ones not (see
+    // GameObject::IsHidden); for authoring and tests.
     [[nodiscard]] GameObject* FindObject(std::string_view name) const;
     // Deactivates every root object (their OnDisabled run inside the call).
     void DeactivateRoots();
@@ -81,7 +84,7 @@ private:
     State m_State = State::Building;
     bool m_Persistent = false;
     bool m_Holder = false;
-    std::vector<std::unique_ptr<GameObject>> m_Roots;
+    detail::ChildList m_Roots;
     std::array<detail::CallbackList, FrameCallbackCount> m_Callbacks;
     std::shared_ptr<SceneOperation> m_UnloadOperation;
 };

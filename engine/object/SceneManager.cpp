@@ -199,7 +199,7 @@ bool SceneManager::KeepAcrossUnloads(GameObject& object)
     if (object.GetScene() == &persistent)
         return true;
 
-    persistent.m_Roots.push_back(object.TakeFromOwner());
+    persistent.m_Roots.PushBack(object.TakeFromOwner());
     m_World->MoveToScene(object, persistent);
     GameObject* root = &object;
     m_World->RefreshActivation({&root, 1});
@@ -334,7 +334,7 @@ void SceneManager::FinishLoad(Scene& scene)
 void SceneManager::UnloadScene(Scene& scene)
 {
     scene.m_State = Scene::State::Unloading;
-    for (int round = 0; round < MaxTeardownRounds && !scene.m_Roots.empty(); ++round)
+    for (int round = 0; round < MaxTeardownRounds && !scene.m_Roots.Empty(); ++round)
     {
         const std::vector<GameObject*> roots = scene.Roots();
         m_World->DestroyNow(roots);

@@ -2,13 +2,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/math/Math.h"
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
+#include "engine/object/detail/EventDelivery.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace engine
 {
@@ -69,13 +72,15 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
     const glm::quat worldRotation = Rotation();
     const glm::vec3 worldScale = LossyScale();
 
+    GameObject* previousParent = self.m_Parent;
     std::unique_ptr<GameObject> moving = self.TakeFromOwner();
     Scene& targetScene = newParent != nullptr ? *newParent->m_Scene : *self.m_Scene;
     self.m_Parent = newParent;
     if (newParent != nullptr)
-        newParent->m_Children.push_back(std::move(moving));
+        newParent->m_Children.PushBack(std::move(moving));
     else
-        targetScene.m_Roots.push_back(std::move(moving));
+        targetScene.m_Roots.PushBack(std::move(moving));
+    InvalidateWorld();
 
     World& world = self.GetWorld();
     if (&targetScene != self.m_Scene)
@@ -86,42 +91,82 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const glm::vec3 parentScale = parent != nullptr ? parent->LossyScale() : glm::vec3(1.0f);
+        glm::vec3 localScale = worldScale;
         for (int axis = 0; axis < 3; ++axis)
-            m_LocalScale[axis] = parentScale[axis] != 0.0f ? worldScale[axis] / parentScale[axis] : worldScale[axis];
+        {
+            if (parentScale[axis] != 0.0f)
+                localScale[axis] = worldScale[axis] / parentScale[axis];
+        }
+        SetLocalScale(localScale);
     }
 
     GameObject* root = &self;
     world.RefreshActivation({&root, 1});
+
+    // Each step may move or free things (a callback can unload a scene), so each looks again at what is left.
+    const Handle<GameObject> alive(self);
+    const Handle<GameObject> previous(previousParent);
+    const Handle<GameObject> next(newParent);
+    if (GameObject* before = previous.Get())
+        detail::EventDelivery::ChildrenChanged(*before, ChildrenChange::Kind::Removed, *this);
+    if (alive)
+        SendParentChanged(previous.Get(), next.Get());
+    if (GameObject* after = next.Get(); after != nullptr && alive)
+        detail::EventDelivery::ChildrenChanged(*after, ChildrenChange::Kind::Added, *this);
     return true;
+}
+
+void Transform::SendParentChanged(GameObject* previousParent, GameObject* newParent)
+{
+    bool anyone = false;
+    const auto look = [&anyone](auto& self, const GameObject& object) -> void {
+        anyone = anyone || detail::EventDelivery::Takes(object, EventCallback::ParentChanged);
+        for (const GameObject& child : object.m_Children)
+        {
+            if (anyone)
+                return;
+            self(self, child);
+        }
+    };
+    look(look, *m_Owner);
+    if (!anyone)
+        return;
+
+    std::vector<Handle<GameObject>> receivers;
+    const auto collect = [&receivers](auto& self, GameObject& object) -> void {
+        if (detail::EventDelivery::Takes(object, EventCallback::ParentChanged))
+            receivers.emplace_back(object);
+        for (GameObject& child : object.m_Children)
+            self(self, child);
+    };
+    collect(collect, *m_Owner);
+
+    const ParentChange change{this, previousParent != nullptr ? &previousParent->GetTransform() : nullptr,
+                              newParent != nullptr ? &newParent->GetTransform() : nullptr};
+    const Handle<GameObject> alive(*m_Owner);
+    for (const Handle<GameObject>& receiver : receivers)
+    {
+        if (!alive)
+            return;
+        if (GameObject* object = receiver.Get())
+        {
+            detail::EventDelivery::ToObject(*object, EventCallback::ParentChanged, "OnParentChanged",
+                                            [&change](Component& component) { component.OnParentChanged(change); });
+        }
+    }
 }
 
 std::size_t Transform::SiblingIndex() const
 {
-    const GameObject& self = *m_Owner;
-    const auto& siblings = self.OwningList();
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-    {
-        if (siblings[i].get() == &self)
-            return i;
-    }
-    return 0;
+    return m_Owner->OwningList().IndexOf(*m_Owner);
 }
 
 void Transform::SetSiblingIndex(std::size_t index)
 {
-    GameObject& self = *m_Owner;
-    auto& siblings = self.OwningList();
-    const std::size_t current = SiblingIndex();
-    const std::size_t target = std::min(index, siblings.size() - 1);
-    if (target == current)
+    if (!m_Owner->OwningList().Move(*m_Owner, index))
         return;
-    const auto at = siblings.begin();
-    if (target < current)
-        std::rotate(at + static_cast<std::ptrdiff_t>(target), at + static_cast<std::ptrdiff_t>(current),
-                    at + static_cast<std::ptrdiff_t>(current) + 1);
-    else
-        std::rotate(at + static_cast<std::ptrdiff_t>(current), at + static_cast<std::ptrdiff_t>(current) + 1,
-                    at + static_cast<std::ptrdiff_t>(target) + 1);
+    if (GameObject* parent = m_Owner->m_Parent)
+        detail::EventDelivery::ChildrenChanged(*parent, ChildrenChange::Kind::Reordered, *this);
 }
 
 void Transform::SetAsLastSibling()
@@ -140,9 +185,62 @@ Transform* Transform::FindChildContaining(std::string_view nameSubstring) const
     return nullptr;
 }
 
+void Transform::InvalidateWorld()
+{
+    if (m_WorldStale)
+        return;
+    m_WorldStale = true;
+    ++m_ChangeStamp;
+    for (GameObject& child : m_Owner->m_Children)
+        child.m_Transform.InvalidateWorld();
+}
+
+void Transform::RecomputeWorld() const
+{
+    // Translation x rotation x scale, built directly rather than as two matrix products.
+    const glm::mat3 rotation = glm::mat3_cast(m_LocalRotation);
+    const glm::mat4 local(glm::vec4(rotation[0] * m_LocalScale.x, 0.0f), glm::vec4(rotation[1] * m_LocalScale.y, 0.0f),
+                          glm::vec4(rotation[2] * m_LocalScale.z, 0.0f), glm::vec4(m_LocalPosition, 1.0f));
+    if (const Transform* parent = Parent())
+    {
+        parent->EnsureWorld();
+        m_LocalToWorld = parent->m_LocalToWorld * local;
+        m_WorldRotation = glm::normalize(parent->m_WorldRotation * m_LocalRotation);
+        m_LossyScale = parent->m_LossyScale * m_LocalScale;
+    }
+    else
+    {
+        m_LocalToWorld = local;
+        m_WorldRotation = m_LocalRotation;
+        m_LossyScale = m_LocalScale;
+    }
+    m_WorldStale = false;
+    m_InverseStale = true;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& position)
+{
+    if (position == m_LocalPosition)
+        return;
+    m_LocalPosition = position;
+    InvalidateWorld();
+}
+
 void Transform::SetLocalRotation(const glm::quat& rotation)
 {
-    m_LocalRotation = glm::normalize(rotation);
+    const glm::quat normalized = glm::normalize(rotation);
+    if (normalized == m_LocalRotation)
+        return;
+    m_LocalRotation = normalized;
+    InvalidateWorld();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale)
+{
+    if (scale == m_LocalScale)
+        return;
+    m_LocalScale = scale;
+    InvalidateWorld();
 }
 
 glm::vec3 Transform::LocalEulerAngles() const
@@ -152,51 +250,34 @@ glm::vec3 Transform::LocalEulerAngles() const
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees)
 {
-    m_LocalRotation = Euler(degrees);
-}
-
-glm::mat4 Transform::LocalToWorldMatrix() const
-{
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-                      glm::scale(glm::mat4(1.0f), m_LocalScale);
-    if (const Transform* parent = Parent())
-        return parent->LocalToWorldMatrix() * local;
-    return local;
+    SetLocalRotation(Euler(degrees));
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const
 {
-    return glm::inverse(LocalToWorldMatrix());
-}
-
-glm::vec3 Transform::Position() const
-{
-    if (const Transform* parent = Parent())
-        return parent->TransformPoint(m_LocalPosition);
-    return m_LocalPosition;
+    EnsureWorld();
+    if (m_InverseStale)
+    {
+        m_WorldToLocal = glm::inverse(m_LocalToWorld);
+        m_InverseStale = false;
+    }
+    return m_WorldToLocal;
 }
 
 void Transform::SetPosition(const glm::vec3& position)
 {
     if (const Transform* parent = Parent())
-        m_LocalPosition = parent->InverseTransformPoint(position);
+        SetLocalPosition(parent->InverseTransformPoint(position));
     else
-        m_LocalPosition = position;
-}
-
-glm::quat Transform::Rotation() const
-{
-    if (const Transform* parent = Parent())
-        return glm::normalize(parent->Rotation() * m_LocalRotation);
-    return m_LocalRotation;
+        SetLocalPosition(position);
 }
 
 void Transform::SetRotation(const glm::quat& rotation)
 {
     if (const Transform* parent = Parent())
-        m_LocalRotation = glm::normalize(glm::inverse(parent->Rotation()) * rotation);
+        SetLocalRotation(glm::inverse(parent->Rotation()) * rotation);
     else
-        m_LocalRotation = glm::normalize(rotation);
+        SetLocalRotation(rotation);
 }
 
 glm::vec3 Transform::EulerAngles() const
@@ -207,13 +288,6 @@ glm::vec3 Transform::EulerAngles() const
 void Transform::SetEulerAngles(const glm::vec3& degrees)
 {
     SetRotation(Euler(degrees));
-}
-
-glm::vec3 Transform::LossyScale() const
-{
-    if (const Transform* parent = Parent())
-        return parent->LossyScale() * m_LocalScale;
-    return m_LocalScale;
 }
 
 glm::vec3 Transform::Forward() const
@@ -260,7 +334,7 @@ void Transform::Translate(const glm::vec3& translation, Space relativeTo)
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space relativeTo)
 {
     if (relativeTo == Space::Self)
-        m_LocalRotation = glm::normalize(m_LocalRotation * Euler(eulerDegrees));
+        SetLocalRotation(m_LocalRotation * Euler(eulerDegrees));
     else
         SetRotation(Euler(eulerDegrees) * Rotation());
 }

@@ -2,9 +2,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/object/Component.h"
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/object/SceneManager.h"
+#include "engine/object/detail/EventDelivery.h"
 #include "engine/object/detail/Guarded.h"
 
 #include <algorithm>
@@ -120,6 +122,7 @@ void World::RunSystems(SystemStep step)
 
 void World::Shutdown()
 {
+    SendApplicationQuitting();
     m_Scenes->UnloadAllNow();
     m_PendingDestroy.clear();
 }
@@ -141,8 +144,8 @@ void World::RefreshActivation(std::span<GameObject* const> roots)
             return;
         object.m_ActiveInHierarchy = active;
         (active ? activated : deactivated).push_back(&object);
-        for (const auto& child : object.m_Children)
-            self(self, *child, active);
+        for (GameObject& child : object.m_Children)
+            self(self, child, active);
     };
     for (GameObject* root : roots)
     {
@@ -182,6 +185,8 @@ void World::RefreshActivation(std::span<GameObject* const> roots)
 void World::DeliverCreated(Component& component)
 {
     component.m_Created = true;
+    if (TakesEvent(component, EventCallback::ApplicationQuitting))
+        m_QuitListeners.Add(component, component.m_Sequence);
     detail::Guarded(component, "OnCreated", [&component] { component.OnCreated(); });
 }
 
@@ -189,6 +194,8 @@ void World::DeliverEnabled(Component& component)
 {
     component.m_EnabledDelivered = true;
     RegisterFrameCallbacks(component, *component.Owner().GetScene());
+    if (TakesEvent(component, EventCallback::ApplicationPaused))
+        m_PauseListeners.Add(component, component.m_Sequence);
     if (!component.m_Started && !component.m_PendingStart)
     {
         component.m_PendingStart = true;
@@ -201,6 +208,8 @@ void World::DeliverDisabled(Component& component)
 {
     component.m_EnabledDelivered = false;
     UnregisterFrameCallbacks(component, *component.Owner().GetScene());
+    if (TakesEvent(component, EventCallback::ApplicationPaused))
+        m_PauseListeners.Remove(component, component.m_Sequence);
     component.StopAllRoutines();
     detail::Guarded(component, "OnDisabled", [&component] { component.OnDisabled(); });
 }
@@ -208,6 +217,8 @@ void World::DeliverDisabled(Component& component)
 void World::DeliverDestroyed(Component& component)
 {
     component.m_DestroyedDelivered = true;
+    if (TakesEvent(component, EventCallback::ApplicationQuitting))
+        m_QuitListeners.Remove(component, component.m_Sequence);
     component.StopAllRoutines();
     detail::Guarded(component, "OnDestroyed", [&component] { component.OnDestroyed(); });
 }
@@ -228,6 +239,40 @@ void World::UnregisterFrameCallbacks(Component& component, Scene& scene)
         if ((component.m_FrameCallbacks & Bit(callback)) != 0)
             scene.Callbacks(static_cast<FrameCallback>(callback)).Remove(component, component.m_Sequence);
     }
+}
+
+bool World::TakesEvent(const Component& component, EventCallback callback)
+{
+    return (component.m_EventCallbacks & EventBit(callback)) != 0;
+}
+
+void World::ForgetEventListener(const Component& component)
+{
+    if (component.m_EnabledDelivered && TakesEvent(component, EventCallback::ApplicationPaused))
+        m_PauseListeners.Remove(component, component.m_Sequence);
+    if (component.m_Created && !component.m_DestroyedDelivered &&
+        TakesEvent(component, EventCallback::ApplicationQuitting))
+        m_QuitListeners.Remove(component, component.m_Sequence);
+}
+
+void World::SendApplicationPaused(bool paused)
+{
+    if (paused == m_ApplicationPaused)
+        return;
+    m_ApplicationPaused = paused;
+    m_PauseListeners.ForEach([paused](Component& component) {
+        detail::Guarded(component, "OnApplicationPaused", [&] { component.OnApplicationPaused(paused); });
+    });
+}
+
+void World::SendApplicationQuitting()
+{
+    if (m_QuittingSent)
+        return;
+    m_QuittingSent = true;
+    m_QuitListeners.ForEach([](Component& component) {
+        detail::Guarded(component, "OnApplicationQuitting", [&] { component.OnApplicationQuitting(); });
+    });
 }
 
 void World::FlushStarts()
@@ -344,24 +389,26 @@ void World::DestroyNow(std::span<GameObject* const> roots)
         });
     }
 
-    // Each owning list is swept once, so unloading a scene of many roots stays linear.
-    std::vector<GameObject::ObjectList*> owners;
+    // A parent that stays is told before the child goes, while the child can still be read.
+    std::vector<Handle<GameObject>> dyingRoots;
+    dyingRoots.reserve(roots.size());
     for (GameObject* root : roots)
+        dyingRoots.emplace_back(*root);
+    for (const Handle<GameObject>& root : dyingRoots)
     {
-        root->m_Freeing = true;
-        GameObject::ObjectList* owner = &root->OwningList();
-        if (std::find(owners.begin(), owners.end(), owner) == owners.end())
-            owners.push_back(owner);
+        GameObject* object = root.Get();
+        GameObject* parent = object != nullptr ? object->m_Parent : nullptr;
+        if (parent != nullptr)
+            detail::EventDelivery::ChildrenChanged(*parent, ChildrenChange::Kind::Removed, object->GetTransform());
     }
+
+    // Taking an object out of its list costs O(1), so unloading a scene of many roots stays linear.
     std::vector<std::unique_ptr<GameObject>> dying;
-    for (GameObject::ObjectList* owner : owners)
+    dying.reserve(dyingRoots.size());
+    for (const Handle<GameObject>& root : dyingRoots)
     {
-        for (auto& entry : *owner)
-        {
-            if (entry->m_Freeing)
-                dying.push_back(std::move(entry));
-        }
-        std::erase_if(*owner, [](const auto& entry) { return entry == nullptr; });
+        if (GameObject* object = root.Get())
+            dying.push_back(object->TakeFromOwner());
     }
     dying.clear();
 }
@@ -380,6 +427,7 @@ void World::DestroyNow(Component& component)
         return;
     std::unique_ptr<Component> dying = std::move(*at);
     components.erase(at);
+    component.Owner().RecountEventCallbacks();
     dying.reset();
 }
 

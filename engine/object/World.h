@@ -4,6 +4,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/Handle.h"
 #include "engine/object/WorldSystem.h"
+#include "engine/object/detail/CallbackList.h"
 #include "engine/time/Time.h"
 
 #include <array>
@@ -57,8 +58,14 @@ public:
     void RunSystems(SystemStep step);
     // Destroys what was asked for during the frame.
     void ProcessDestroys();
-    // Unloads every scene, the persistent one included, running OnDisabled and OnDestroyed.
+    // Sends OnApplicationQuitting if it has not gone yet, then unloads every scene, the persistent one included,
+    // running OnDisabled and OnDestroyed.
     void Shutdown();
+
+    // The application's own events, for the components that take them (see Component). Paused is sent only when
+    // it changes; quitting only once, and by Shutdown at the latest.
+    void SendApplicationPaused(bool paused);
+    void SendApplicationQuitting();
 
 private:
     friend class Component;
@@ -84,6 +91,9 @@ private:
     void DeliverDestroyed(Component& component);
     void RegisterFrameCallbacks(Component& component, Scene& scene);
     void UnregisterFrameCallbacks(Component& component, Scene& scene);
+    [[nodiscard]] static bool TakesEvent(const Component& component, EventCallback callback);
+    // For a component that goes without its OnDisabled or OnDestroyed having run.
+    void ForgetEventListener(const Component& component);
 
     void RequestDestroy(GameObject& object);
     void RequestDestroy(Component& component);
@@ -122,6 +132,12 @@ private:
     std::vector<std::unique_ptr<ActivationChanges>> m_ActivationChanges;
     std::size_t m_ActivationDepth = 0;
     std::vector<PendingDestroy> m_PendingDestroy;
+    // The components that take the application's events, in creation order, across scenes: the active and
+    // enabled ones for pause, the created and not yet destroyed ones for quitting.
+    detail::CallbackList m_PauseListeners;
+    detail::CallbackList m_QuitListeners;
+    bool m_ApplicationPaused = false;
+    bool m_QuittingSent = false;
     SystemSteps m_SystemSteps = 0; // every step some system takes part in
     // Ends after the scenes (the destructor unloads them first), so components reach their systems while they are
     // destroyed, and before the task runtime, so a system may still stop its work as it goes.

@@ -454,4 +454,63 @@ TEST_F(LifeCycleTest, LookupsFindBaseClassesChildrenAndParents)
     EXPECT_FALSE(engine::GameObject::IsExactly<Recorder>(held));
 }
 
+// A kind an object holds once; the zoom lens is of the same kind.
+class Lens : public Recorder
+{
+    ENGINE_TYPE(Lens)
+    ENGINE_ONE_PER_OBJECT(Lens)
+
+public:
+    Lens(Journal& journal, std::string label)
+        : Recorder(journal, std::move(label), false)
+    {
+    }
+};
+
+class ZoomLens final : public Lens
+{
+    ENGINE_TYPE(ZoomLens)
+
+public:
+    using Lens::Lens;
+};
+
+TEST_F(LifeCycleTest, ASecondComponentOfAOnePerObjectKindIsDestroyedAtCreationAndTheFirstStays)
+{
+    tests::CapturedLog log;
+    engine::GameObject& camera = m_Scene.Spawn("Camera");
+    Lens& first = camera.AddComponent<Lens>(m_Journal, "First");
+    Lens& second = camera.AddComponent<ZoomLens>(m_Journal, "Second");
+    bool prepared = false;
+    Lens& third = camera.AddComponentPrepared<Lens>([&prepared](Lens&) { prepared = true; }, m_Journal, "Third");
+    camera.AddComponent<StateRecorder>(m_Journal, "Other"); // another kind is welcome
+
+    EXPECT_EQ(TakeJournal(), (Journal{"First.Created", "First.Enabled", "Other.Created", "Other.Enabled"}))
+        << "the refused ones get no callback at all";
+    EXPECT_FALSE(prepared) << "a refused one is not prepared (injected)";
+    EXPECT_TRUE(second.IsPendingDestroy());
+    EXPECT_TRUE(third.IsPendingDestroy());
+    EXPECT_FALSE(first.IsPendingDestroy());
+    EXPECT_EQ(log.Messages(engine::LogLevel::Warning).size(), 2u);
+    EXPECT_TRUE(log.ContainsWarning("A second ZoomLens added to 'Camera' was destroyed"));
+
+    m_Scene.Step();
+    EXPECT_EQ(camera.ComponentCount(), 2u);
+    EXPECT_EQ(camera.GetComponent<Lens>(), &first);
+    EXPECT_EQ(TakeJournal(), (Journal{"First.Start", "Other.Start"})) << "nothing of the refused ones ran";
+}
+
+TEST_F(LifeCycleTest, AOnePerObjectComponentCanBeReplacedWithinAFrame)
+{
+    tests::CapturedLog log;
+    engine::GameObject& camera = m_Scene.Spawn("Camera");
+    camera.AddComponent<Lens>(m_Journal, "Old").Destroy();
+    Lens& replacement = camera.AddComponent<ZoomLens>(m_Journal, "New");
+    EXPECT_FALSE(replacement.IsPendingDestroy()) << "the one going does not count";
+    m_Scene.Step();
+    EXPECT_EQ(camera.GetComponent<Lens>(), &replacement);
+    EXPECT_EQ(camera.ComponentCount(), 1u);
+    EXPECT_TRUE(log.Messages(engine::LogLevel::Warning).empty());
+}
+
 } // namespace

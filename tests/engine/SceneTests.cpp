@@ -233,4 +233,18 @@ TEST_F(SceneTest, RootsKeepTheirOrderAndSiblingIndexMovesThem)
     EXPECT_EQ(scene.ObjectCount(), 3u);
 }
 
+TEST_F(SceneTest, HiddenObjectsAndWhatIsBelowThemAreLeftOutOfSceneQueries)
+{
+    engine::Scene& scene = m_Test.GetScene();
+    engine::GameObject& camera = scene.CreateObject("GlowCamera");
+    camera.CreateChild("Target");
+    camera.SetHidden(true);
+    engine::GameObject& shown = scene.CreateObject("Target");
+
+    EXPECT_EQ(scene.FindObject("GlowCamera"), nullptr);
+    EXPECT_EQ(scene.FindObject("Target"), &shown) << "the hidden camera's child comes first in walk order";
+    camera.SetHidden(false);
+    EXPECT_EQ(scene.FindObject("Target"), &camera.Child(0));
+}
+
 } // namespace

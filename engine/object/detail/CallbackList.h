@@ -12,7 +12,8 @@ class Component;
 namespace engine::detail
 {
 
-// The components of one scene that take one frame callback, kept in creation order. Adding and removing are
+// The components that take one callback (one frame callback of one scene, or one of the application's events),
+// kept in creation order. Adding and removing are
 // safe while the list is being walked: removals leave a hole, additions wait until the walk ends.
 class CallbackList final
 {

@@ -161,6 +161,7 @@ TEST_F(InstantiateTest, CloneOfALiveObjectKeepsReferencesOutsideItAndLeavesOutUn
     engine::GameObject& target = m_Scene.Spawn("Target");
     engine::GameObject& gun = m_Scene.Spawn("Gun");
     engine::GameObject& tip = gun.CreateChild("Tip");
+    tip.SetHidden(true);
     tip.AddComponent<Flash>().seconds = 0.3f;
     gun.AddComponent<Scratch>();
     Magazine& original = gun.AddComponent<Magazine>();
@@ -179,6 +180,7 @@ TEST_F(InstantiateTest, CloneOfALiveObjectKeepsReferencesOutsideItAndLeavesOutUn
     EXPECT_EQ(cloned->target.Get(), &target) << "a reference out of the cloned tree keeps its object";
     EXPECT_FALSE(cloned->Enabled()) << "the enabled flag is copied";
     EXPECT_FLOAT_EQ(copy->Child(0).GetComponent<Flash>()->seconds, 0.3f);
+    EXPECT_TRUE(copy->Child(0).IsHidden()) << "a hidden helper stays hidden in the copy";
     EXPECT_EQ(copy->GetComponent<Scratch>(), nullptr);
     EXPECT_TRUE(m_Log.ContainsWarning("The copy of 'Gun' goes without its Scratch"));
 }
