@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/detail/CallbackList.h"
 #include "engine/object/detail/ChildList.h"
 
@@ -56,6 +57,10 @@ public:
     // The first object of that exact name in walk order, inactive ones included, hidden ones not (see
     // GameObject::IsHidden); for authoring and tests.
     [[nodiscard]] GameObject* FindObject(std::string_view name) const;
+    // Every component of kind T (derived kinds and interfaces included) in walk order, on objects active in
+    // hierarchy unless asked for the inactive ones too; hidden objects and what is below them are left out.
+    template <typename T>
+    void FindComponents(std::vector<T*>& out, bool includeInactive = false) const;
     // Deactivates every root object (their OnDisabled run inside the call).
     void DeactivateRoots();
 
@@ -88,5 +93,21 @@ private:
     std::array<detail::CallbackList, FrameCallbackCount> m_Callbacks;
     std::shared_ptr<SceneOperation> m_UnloadOperation;
 };
+
+template <typename T>
+void Scene::FindComponents(std::vector<T*>& out, bool includeInactive) const
+{
+    for (const GameObject& root : m_Roots)
+    {
+        root.VisitSubtree(
+            [&out](const GameObject& object) {
+                if (object.IsHidden())
+                    return false;
+                object.GetComponents<T>(out);
+                return true;
+            },
+            includeInactive);
+    }
+}
 
 } // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/object/Transform.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 
 #include <array>
 
@@ -23,6 +25,11 @@ Bounds Renderer::WorldBounds() const
     for (const Vector3& corner : corners)
         world.Encapsulate(Vector3(localToWorld * glm::vec4(corner, 1.0f)));
     return world;
+}
+
+void Renderer::FindAll(const SceneManager& scenes, std::vector<Renderer*>& out, bool includeInactive)
+{
+    scenes.ForEachLiveScene([&out, includeInactive](const Scene& scene) { scene.FindComponents(out, includeInactive); });
 }
 
 } // namespace engine

@@ -237,14 +237,22 @@ TEST_F(SceneTest, HiddenObjectsAndWhatIsBelowThemAreLeftOutOfSceneQueries)
 {
     engine::Scene& scene = m_Test.GetScene();
     engine::GameObject& camera = scene.CreateObject("GlowCamera");
-    camera.CreateChild("Target");
+    camera.CreateChild("Target").AddComponent<Probe>(m_Journal);
     camera.SetHidden(true);
     engine::GameObject& shown = scene.CreateObject("Target");
+    Probe& shownProbe = shown.AddComponent<Probe>(m_Journal);
 
     EXPECT_EQ(scene.FindObject("GlowCamera"), nullptr);
     EXPECT_EQ(scene.FindObject("Target"), &shown) << "the hidden camera's child comes first in walk order";
+    std::vector<Probe*> probes;
+    scene.FindComponents(probes);
+    EXPECT_EQ(probes, (std::vector<Probe*>{&shownProbe}));
+
     camera.SetHidden(false);
     EXPECT_EQ(scene.FindObject("Target"), &camera.Child(0));
+    probes.clear();
+    scene.FindComponents(probes);
+    EXPECT_EQ(probes.size(), 2u);
 }
 
 } // namespace
