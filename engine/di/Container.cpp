@@ -191,7 +191,8 @@ void Container::InjectEach(const std::vector<Handle<Component>>& components)
     for (const Handle<Component>& handle : components)
     {
         Component* component = handle.Get();
-        if (component == nullptr || AddedHere(*component))
+        // A refused second component of a one-per-object kind is only waiting to go.
+        if (component == nullptr || component->m_Refused || AddedHere(*component))
             continue;
         try
         {

@@ -180,6 +180,7 @@ private:
     bool m_PendingDestroy = false;
     bool m_DestroyedDelivered = false;
     bool m_InjectionFailed = false;
+    bool m_Refused = false; // a second one of a one-per-object kind: never created, injected or enabled
 };
 
 // True when T overrides the member (or hides it from us): its member pointer is not the base's own.

@@ -96,6 +96,7 @@ void GameObject::RefuseSecondOfKind(std::unique_ptr<Component> component)
     ENGINE_LOG_WARNING("A second ", component->TypeName(), " added to '", m_Name,
                        "' was destroyed: an object holds only one, and the first one stays");
     Component& refused = *component;
+    refused.m_Refused = true;
     AdoptComponent(std::move(component), 0, 0);
     GetWorld().RequestDestroy(refused);
 }

@@ -167,7 +167,7 @@ void World::RefreshActivation(std::span<GameObject* const> roots)
     for (GameObject* object : activated)
     {
         ForEachComponent(*object, [&](Component& component) {
-            if (!component.m_Created && object->m_ActiveInHierarchy)
+            if (!component.m_Created && !component.m_Refused && object->m_ActiveInHierarchy)
                 DeliverCreated(component);
         });
     }

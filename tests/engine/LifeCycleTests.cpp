@@ -500,6 +500,17 @@ TEST_F(LifeCycleTest, ASecondComponentOfAOnePerObjectKindIsDestroyedAtCreationAn
     EXPECT_EQ(TakeJournal(), (Journal{"First.Start", "Other.Start"})) << "nothing of the refused ones ran";
 }
 
+TEST_F(LifeCycleTest, ARefusedSecondComponentStaysSilentWhenItsObjectIsActivated)
+{
+    tests::CapturedLog log;
+    engine::GameObject& stored = m_Scene.Spawn("Stored");
+    stored.SetActive(false);
+    stored.AddComponent<Lens>(m_Journal, "First");
+    stored.AddComponent<Lens>(m_Journal, "Second").SetEnabled(true);
+    stored.SetActive(true);
+    EXPECT_EQ(TakeJournal(), (Journal{"First.Created", "First.Enabled"}));
+}
+
 TEST_F(LifeCycleTest, AOnePerObjectComponentCanBeReplacedWithinAFrame)
 {
     tests::CapturedLog log;

@@ -90,6 +90,21 @@ public:
     }
 };
 
+// An object holds one scope.
+class Scope final : public Noted
+{
+    ENGINE_TYPE(Scope)
+    ENGINE_ONE_PER_OBJECT(Scope)
+
+public:
+    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Scope::Construct); }
+    void Construct(Journal& journal)
+    {
+        m_Journal = &journal;
+        Write("Construct");
+    }
+};
+
 class CreateObjectTest : public ::testing::Test
 {
 protected:
@@ -164,6 +179,18 @@ TEST_F(CreateObjectTest, RootOfTheSceneCanBeCreatedTheSameWay)
     EXPECT_EQ(gun.GetScene(), &m_Scene.GetScene());
     ASSERT_EQ(m_Journal.lines.size(), 9u);
     EXPECT_EQ(m_Journal.lines[0], "Turret.Construct with barrel of calibre 30");
+}
+
+TEST_F(CreateObjectTest, ASecondComponentOfAOnePerObjectKindIsNeitherInjectedNorRun)
+{
+    engine::GameObject& gun = m_Level.CreateObject(m_Scene.GetScene(), "Gun", [](engine::GameObject& built) {
+        built.AddComponent<Scope>();
+        built.AddComponent<Scope>();
+    });
+
+    EXPECT_EQ(m_Journal.lines, (std::vector<std::string>{"Scope.Construct", "Scope.Created", "Scope.Enabled"}));
+    m_Scene.Step();
+    EXPECT_EQ(gun.ComponentCount(), 1u);
 }
 
 } // namespace
