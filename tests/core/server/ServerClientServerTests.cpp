@@ -4,6 +4,9 @@
 #include "core/server/RequestBuffer.h"
 #include "core/server/ServerModule.h"
 #include "core/server/ServerRequest.h"
+#include "core/server/UnlockHeroAction.h"
+#include "core/server/UpgradeSlotAction.h"
+#include "core/server/UseNanoBotAction.h"
 #include "tests/core/server/ServerClientTestSupport.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/ServerProcess.h"
@@ -461,10 +464,9 @@ protected:
 
     // Enough cards and soft currency for Vanguard's next two tiers (10 cards and 500 soft, then 20 and 1200), so a
     // batch applied twice would show as tier 3.
-    void SeedAccount()
+    void SeedAccount(const nlohmann::json& playerData = {{"wallet", {{"soft", 2000}, {"hard", 0}}},
+                                                         {"cards", {{"cards", {{"Vanguard", 40}}}}}})
     {
-        const nlohmann::json playerData = {{"wallet", {{"soft", 2000}, {"hard", 0}}},
-                                           {"cards", {{"cards", {{"Vanguard", 40}}}}}};
         const tests::HttpResult seeded = m_Control->PostJson("/__test/accounts", {{"playerData", playerData}});
         ASSERT_EQ(seeded.status, 200) << seeded.body;
         const nlohmann::json account = seeded.Json();
@@ -541,6 +543,58 @@ TEST_F(ServerClientBatchTest, ABatchPendingAtQuitIsTheFirstRequestOfTheNextRun)
     ASSERT_TRUE(StepUntilBatchDone());
     m_Game->Advance(3.0); // the accepted batch leaves the backlog a few frames after its reply
     ASSERT_NO_FATAL_FAILURE(ExpectOneBatchSentAndApplied());
+}
+
+// Every batched action the game has, through the real server: each has its effect, and every field the server reads
+// of it arrives under the name the server reads. The amounts the client claims are each one off the tables, so the
+// server's note on each shows that it read that field.
+TEST_F(ServerClientBatchTest, EveryBatchedActionOfTheGameHasItsEffectOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(SeedAccount({{"wallet", {{"soft", 2000}, {"hard", 0}}},
+                                         {"cards", {{"cards", {{"Vanguard", 40}, {"IronAssaultRifle", 5}}}}},
+                                         {"nanoBots", {{"nanoBots", {{"nanobot1", 3}, {"nanobot2", 1}}}}}}));
+    const nlohmann::json before = m_Control->Get("/__test/accounts/" + m_Account.playerId).Json();
+    ProvideToken(m_Game->Server());
+    zentu::ServerModule& server = m_Game->Server();
+    server.BufferAction(std::make_shared<zentu::EvolveHeroAction>("Vanguard", 11, 501));
+    server.BufferAction(std::make_shared<zentu::UpgradeSlotAction>("Vanguard", "weaponId", 2, 101));
+    server.BufferAction(std::make_shared<zentu::CacheHeroPowerAction>("Bulwark", 900));
+    server.BufferAction(std::make_shared<zentu::UseNanoBotAction>("nanobot2", "Bulwark", false));
+    server.BufferAction(std::make_shared<zentu::UnlockHeroAction>("Warden", 10, 0));
+    ASSERT_TRUE(StepUntilBatchDone());
+
+    const nlohmann::json journal = Journal();
+    ASSERT_EQ(journal.size(), 1u) << journal.dump();
+    std::vector<std::string> entries;
+    for (const nlohmann::json& entry : nlohmann::json::parse(journal[0]["fields"]["buffer"].get<std::string>()))
+        entries.push_back(entry["Item1"]);
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"evolvehero", "upgradeslot", "cacheheropower", "usenanobot", "unlockhero"}));
+
+    const nlohmann::json record = m_Control->Get("/__test/accounts/" + m_Account.playerId).Json();
+    const nlohmann::json& heroes = record["heroes"]["heroes"];
+    EXPECT_EQ(heroes["Vanguard"]["tier"], 2) << "evolvehero";
+    EXPECT_EQ(record["cards"]["cards"]["Vanguard"], 30) << "evolvehero";
+    EXPECT_EQ(heroes["Vanguard"]["slots"]["0"], 1) << "upgradeslot";
+    EXPECT_EQ(record["cards"]["cards"]["IronAssaultRifle"], 3) << "upgradeslot";
+    EXPECT_EQ(record["wallet"]["soft"], 2000 - 500 - 100) << "evolvehero and upgradeslot";
+    EXPECT_EQ(heroes["Bulwark"]["power"], 900) << "cacheheropower";
+    EXPECT_EQ(record["nanoBots"]["nanoBots"]["nanobot2"], 0) << "usenanobot";
+    EXPECT_EQ(record["nanoBots"]["nanoBots"]["nanobot1"], 3) << "usenanobot took another nanobot";
+    EXPECT_EQ(heroes["Bulwark"]["levelIndex"], 1) << "usenanobot: 150 experience make level 2";
+    EXPECT_EQ(heroes["Bulwark"]["experience"], 50) << "usenanobot";
+    EXPECT_EQ(heroes["Warden"], before["heroes"]["heroes"]["Warden"]) << "unlockhero changes nothing";
+
+    // The log line is written as the reply goes out; the pipe from the server may bring it a moment later.
+    ASSERT_TRUE(WaitForJournal(1, [&](const nlohmann::json&) {
+        return m_Server.Output().find(" processbuffer " + m_Account.playerId) != std::string::npos;
+    }));
+    const std::string log = m_Server.Output();
+    for (const std::string note :
+         {"evolvehero: the client says cardsUsed 11", "evolvehero: the client says currencySpent 501",
+          "upgradeslot: the client says boughtIndex 2", "upgradeslot: the client says paidSoft 101",
+          "usenanobot: the client says clientLeveledUp False", "unlockhero \"Warden\""})
+        EXPECT_NE(log.find(note), std::string::npos) << "no note \"" << note << "\" in:\n" << log;
 }
 
 // A batch whose reply is lost is sent again with its id, and the server answers the repeat without applying it.
