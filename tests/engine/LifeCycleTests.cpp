@@ -34,6 +34,8 @@ public:
 
     std::function<void()> onUpdate; // extra work inside OnUpdate
     std::function<void()> onStart; // extra work inside OnStart
+    std::function<void()> onDisabled; // extra work inside OnDisabled
+    std::function<void()> onDestroyed; // extra work inside OnDestroyed
 
     void OnCreated() override { Write("Created"); }
     void OnEnabled() override { Write("Enabled"); }
@@ -60,8 +62,18 @@ public:
         if (m_RecordFrames)
             Write("LateUpdate");
     }
-    void OnDisabled() override { Write("Disabled"); }
-    void OnDestroyed() override { Write("Destroyed"); }
+    void OnDisabled() override
+    {
+        Write("Disabled");
+        if (onDisabled)
+            onDisabled();
+    }
+    void OnDestroyed() override
+    {
+        Write("Destroyed");
+        if (onDestroyed)
+            onDestroyed();
+    }
 
 private:
     void Write(const char* callback) { m_Journal->push_back(m_Label + "." + callback); }
@@ -350,6 +362,40 @@ TEST_F(LifeCycleTest, DestroyingASubtreeDisablesAllThenDestroysAllInWalkOrder)
     m_Scene.Step();
     EXPECT_EQ(TakeJournal(), (Journal{"Root.Disabled", "Left.Disabled", "LeftLeaf.Disabled", "Root.Destroyed",
                                       "Left.Destroyed", "LeftLeaf.Destroyed", "Off.Destroyed"}));
+}
+
+TEST_F(LifeCycleTest, ADestroyAskedForByADyingComponentIsCarriedOutInTheSamePass)
+{
+    for (const bool fromDestroyed : {false, true})
+    {
+        SCOPED_TRACE(fromDestroyed ? "from OnDestroyed" : "from OnDisabled");
+        engine::GameObject& dying = m_Scene.Spawn("Dying");
+        auto& recorder = dying.AddComponent<StateRecorder>(m_Journal, "Dying");
+        engine::GameObject& linked = m_Scene.Spawn("Linked");
+        linked.AddComponent<StateRecorder>(m_Journal, "Linked");
+        engine::GameObject& other = m_Scene.Spawn("Other");
+        auto& part = other.AddComponent<StateRecorder>(m_Journal, "Part");
+        other.AddComponent<StateRecorder>(m_Journal, "Kept");
+        const engine::Handle<engine::GameObject> linkedHandle(linked);
+        const engine::Handle<engine::Component> partHandle(part);
+        // It takes an object and a component of another object with it.
+        (fromDestroyed ? recorder.onDestroyed : recorder.onDisabled) = [&linked, &part] {
+            linked.Destroy();
+            part.Destroy();
+        };
+        m_Scene.Step();
+        TakeJournal();
+
+        dying.Destroy();
+        m_Scene.Step();
+        EXPECT_TRUE(linkedHandle.IsDestroyed()) << "the object asked for was left";
+        EXPECT_TRUE(partHandle.IsDestroyed()) << "the component asked for was left";
+        EXPECT_EQ(TakeJournal(), (Journal{"Dying.Disabled", "Dying.Destroyed", "Linked.Disabled", "Linked.Destroyed",
+                                          "Part.Disabled", "Part.Destroyed"}));
+        other.Destroy();
+        m_Scene.Step();
+        TakeJournal();
+    }
 }
 
 TEST_F(LifeCycleTest, DestroyingOneComponentLeavesItsObjectAndSiblings)

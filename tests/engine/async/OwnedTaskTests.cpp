@@ -75,6 +75,11 @@ public:
         co_await engine::WaitSeconds(seconds);
         Record("resumed");
     }
+    engine::Task<> AfterFixedStep()
+    {
+        co_await engine::NextFixedStep();
+        Record("resumed");
+    }
     engine::Task<> UntilOpen()
     {
         co_await engine::WaitUntil([this] { return m_Open; });
@@ -218,6 +223,28 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerGoneCase{"FreeCoroutineTakingTheComponent",
                                   [](Loader& loader, auto&) { return RecordAfterFrames(loader, 3); }}),
     [](const testing::TestParamInfo<OwnerGoneCase>& testInfo) { return testInfo.param.name; });
+
+TEST(OwnedTask, AFixedStepWaitWhoseComponentIsDestroyedIsCancelledAndNeverResumedByTheStepsAfter)
+{
+    tests::CapturedLog log;
+    {
+        tests::TestScene scene;
+        Journal journal;
+        auto& loader = scene.Spawn("Loader").AddComponent<Loader>(journal);
+        const std::string owner = "Loader " + std::to_string(loader.InstanceId());
+        scene.GetTime().SetTimeScale(0.0f); // no fixed step comes while the component goes
+        const engine::Task<> task = loader.AfterFixedStep();
+        loader.Destroy();
+        scene.Step();
+        scene.GetTime().SetTimeScale(1.0f);
+        scene.Step(40); // some twenty-five fixed steps
+
+        EXPECT_TRUE(journal.empty()) << "a fixed step resumed the work of a destroyed component";
+        ASSERT_TRUE(task.IsCompleted()) << "the task was left waiting for ever";
+        EXPECT_EQ(CanceledBy(task), owner);
+    }
+    EXPECT_FALSE(log.HasProblems());
+}
 
 TEST(OwnedTask, ASceneUnloadedWhileItsManagerInitialisesEndsTheInitAndWhatItAwaits)
 {

@@ -187,6 +187,29 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const testing::TestParamInfo<StopCase>& testInfo) { return testInfo.param.name; });
 
+// A disabled component gets no OnDisabled when its object goes inactive, but its routines stop all the same.
+TEST(Routine, ARoutineOfADisabledComponentStopsWhenItsObjectOrAParentIsDeactivated)
+{
+    for (const bool parent : {false, true})
+    {
+        SCOPED_TRACE(parent ? "a parent" : "its object");
+        tests::TestScene scene;
+        Journal journal;
+        engine::GameObject& squad = scene.Spawn("squad");
+        auto& ticker = squad.CreateChild("hero").AddComponent<Ticker>(journal);
+        ticker.SetEnabled(false);
+        scene.Step();
+        engine::RoutineHandle handle = ticker.StartRoutine(ticker.Count("a", 5));
+        scene.Step();
+        ASSERT_TRUE(handle.IsRunning()) << "a disabled component may run routines";
+
+        (parent ? squad : ticker.Owner()).SetActive(false);
+        EXPECT_TRUE(handle.IsFinished());
+        scene.Step(3);
+        EXPECT_EQ(journal, (Journal{"a 1", "a 2", "a gone"}));
+    }
+}
+
 struct FirstStepStopCase
 {
     const char* name;

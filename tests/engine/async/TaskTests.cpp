@@ -324,6 +324,24 @@ TEST(TaskRuntime, PostedWorkRunsInTheNextPassNeverInline)
     EXPECT_EQ(journal.back(), "posted while draining");
 }
 
+TEST(TaskRuntime, PostedWorkThatThrowsIsLoggedAndTheWorkQueuedAfterItStillRuns)
+{
+    tests::CapturedLog log;
+    tests::TestScene scene;
+    engine::TaskRuntime& runtime = scene.GetWorld().Tasks();
+    Journal journal;
+
+    runtime.Post([&] { journal.push_back("before"); });
+    runtime.Post([] { throw std::runtime_error("the save slot is gone"); });
+    runtime.Post([] { throw 7; });
+    runtime.Post([&] { journal.push_back("after"); });
+    scene.Step();
+
+    EXPECT_EQ(journal, (Journal{"before", "after"}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "Posted work failed: the save slot is gone"));
+    EXPECT_TRUE(log.ContainsError("Posted work failed: an exception of unknown type"));
+}
+
 engine::Task<int> Deeper(engine::Task<int> innermost, int depth)
 {
     if (depth == 0)

@@ -100,6 +100,8 @@ TEST_F(FileCredentialStoreTest, UnreadableRecordIsKeptAsideUnloggedAndTheStoreSt
         std::string("[\"") + Secret + "\"]",
         std::string("{\"PlayerLoginData\": {\"token\": \"") + Secret + "\"}}",
         std::string("\xff\xfe") + Secret,
+        // Good entries on either side of a bad one: the whole record is unreadable, not just that entry.
+        std::string("{\"CacheKey\": \"read first\", \"PlayerLoginData\": 5, \"Last\": \"") + Secret + "\"}",
     };
     for (const std::string& content : damaged)
     {
@@ -112,8 +114,11 @@ TEST_F(FileCredentialStoreTest, UnreadableRecordIsKeptAsideUnloggedAndTheStoreSt
         FileCredentialStore store(folder);
 
         EXPECT_EQ(store.Get("PlayerLoginData"), std::nullopt);
+        EXPECT_EQ(store.Get("CacheKey"), std::nullopt) << "an entry read before the bad one was kept";
+        EXPECT_EQ(store.Get("Last"), std::nullopt);
         ASSERT_EQ(log.Messages(engine::LogLevel::Error).size(), 1u);
         EXPECT_TRUE(log.ContainsError("credentials.json"));
+        EXPECT_TRUE(log.ContainsError("starting empty"));
         ExpectNoLineContains(log, Secret);
         std::vector<std::string> aside;
         for (const auto& name : scratch.Names())
