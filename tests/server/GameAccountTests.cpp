@@ -348,6 +348,38 @@ TEST_F(GameAccountTest, ADatabaseFileFromBeforeBatchIdsKeepsItsAccountsAndLearns
     EXPECT_NE(repeat.notes.front().find("applied before"), std::string::npos) << repeat.notes.front();
 }
 
+TEST_F(GameAccountTest, AFailureInTheMiddleOfARequestRollsItBackAndEveryAccountGoesOn)
+{
+    tests::TempDir dir;
+    zentu::server::GameServiceOptions options = FixtureOptions();
+    options.databasePath = (dir.Path() / "zentu.db").string();
+    Open(options);
+    const std::string first = RegisterGuest();
+    const std::string second = RegisterGuest();
+    const json before = Progress(first);
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(options.databasePath.c_str(), &file), SQLITE_OK);
+    // The first account's record cannot be written: a creategame fails after it opened its game.
+    ASSERT_EQ(sqlite3_exec(file,
+                           "CREATE TRIGGER broken BEFORE UPDATE ON accounts WHEN NEW.id = 1 "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk is failing'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const GameReply failed = Call("creategame", {{"missionId", "1"}, {"isHard", "False"}}, first);
+    EXPECT_EQ(failed.body["error"], "server_error") << failed.body.dump();
+    EXPECT_EQ(Call("creategame", {{"missionId", "1"}, {"isHard", "False"}}, second).body["energyCost"], 3)
+        << "another account is served while the first one's record cannot be written";
+    EXPECT_EQ(sqlite3_exec(file, "DROP TRIGGER broken;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(file);
+
+    EXPECT_EQ(Progress(first), before) << "the failed request left something behind";
+    // Had the failed request's open game stayed, this would be its repeat, answered without a charge.
+    EXPECT_EQ(Call("creategame", {{"missionId", "1"}, {"isHard", "False"}}, first).body["energyCost"], 3);
+    EXPECT_EQ(Progress(first)["energy"]["amount"], 27) << "the failed request's open game was not rolled back";
+    EXPECT_EQ(Call("endgame", {{"missionId", "1"}, {"isWin", "True"}, {"isHard", "False"}}, second).body["id"], 1);
+}
+
 TEST_F(GameAccountTest, ConcurrentRequestsOnOneAccountKeepItsBalancesConsistent)
 {
     std::string error;

@@ -548,6 +548,24 @@ TEST_F(PlayerDataDownloadTest, AnEmptyListOfSheetsLeavesTheTablesAndStillRewrite
     EXPECT_FALSE(m_Log.HasProblems());
 }
 
+TEST_F(PlayerDataDownloadTest, SheetsWhoseUnreadMembersAreNullAreAppliedAllTheSame)
+{
+    StartGame();
+    OrderedJson reply = FullReply();
+    for (OrderedJson& sheet : reply["sheets"])
+    {
+        sheet["version"] = nullptr;
+        sheet["timestamp"] = nullptr;
+        sheet["hash"] = nullptr;
+    }
+    ASSERT_TRUE(Download(MakeDownload(), reply));
+
+    EXPECT_EQ(Table()->rows, ReplacementRows());
+    ExpectHeader("2.4.0", "green", 1767225600);
+    EXPECT_FALSE(m_Log.HasProblems());
+    EXPECT_TRUE(m_Game->World().Events().downloadErrors.empty());
+}
+
 TEST_F(PlayerDataDownloadTest, WithoutTheConfigurationsModuleOnlyThePlayerDataIsApplied)
 {
     StartGame();

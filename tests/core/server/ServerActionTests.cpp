@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -168,6 +169,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"IdOfTheWrongKind", R"({"id":"first"})", Outcome::Unfit, "", ""},
                       ReplyCase{"ErrorOfTheWrongKind", R"({"id":1,"error":{"code":7}})", Outcome::Unfit, "", ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A reply listing records, as the rewards of a mission's end come: {type, amount, param}.
+struct ListedReward
+{
+    std::int32_t type = 0;
+    std::int32_t amount = 0;
+    std::string param = "(unset)";
+
+    static void DeclareFields(engine::FieldTable<ListedReward>& fields)
+    {
+        fields.Add("type", &ListedReward::type);
+        fields.Add("amount", &ListedReward::amount);
+        fields.Add("param", &ListedReward::param);
+    }
+};
+
+struct RewardListResult : zentu::DatabaseResultObject
+{
+    std::vector<ListedReward> rewards;
+
+    static void DeclareFields(engine::FieldTable<RewardListResult>& fields)
+    {
+        fields.template AddBase<zentu::DatabaseResultObject>();
+        fields.Add("rewards", &RewardListResult::rewards);
+    }
+};
+
+class RewardListAction final : public ServerAction<RewardListResult>
+{
+public:
+    [[nodiscard]] std::string_view id() const override { return "endgame"; }
+    void OnSuccess() override {}
+};
+
+TEST(ServerActionReplies, ANullMemberOfARecordInAListReadsAsAbsent)
+{
+    tests::CapturedLog log;
+    RewardListAction action;
+    ASSERT_NO_THROW(action.OnResponse(
+        R"({"id":1,"rewards":[{"type":1,"amount":85,"param":null},{"type":4,"amount":null,"param":"IronAssaultRifle"}]})"));
+
+    ASSERT_NE(action.serverResult, nullptr);
+    const std::vector<ListedReward>& rewards = action.serverResult->rewards;
+    ASSERT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(rewards[0].amount, 85);
+    EXPECT_EQ(rewards[0].param, "(unset)") << "a null param keeps its default";
+    EXPECT_EQ(rewards[1].amount, 0) << "a null amount keeps its default";
+    EXPECT_EQ(rewards[1].param, "IronAssaultRifle");
+    EXPECT_FALSE(log.HasProblems());
+}
 
 // The five batched classes of the game, as the server and the stored backlog see them.
 struct BatchedCase

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -663,11 +664,15 @@ TEST_F(ServerClientLiveTest, ARegisterLogsNeitherItsPasswordNorTheTokenAndHashed
     ExpectNoSecretLogged({password, reply.value("token", ""), reply.value("hashedId", "")});
 }
 
-// The game server over https: only the pinned certificate is trusted, and a refused one never sees a request.
+// The game server over https: only the pinned certificate is trusted, and only as the server's own leaf; a refused
+// server never sees a request.
 struct TlsCase
 {
     const char* name;
-    bool pinServersOwn;
+    std::vector<std::string> served; // the certificates the server sends, its own leaf first
+    std::string trustAnchor; // what the tests' control client trusts for that chain
+    std::string pinned;
+    bool trusted;
 };
 
 void PrintTo(const TlsCase& tlsCase, std::ostream* out)
@@ -679,16 +684,23 @@ class ServerClientTlsTest : public ServerClientServerTest, public ::testing::Wit
 {
 };
 
-TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrusted)
+TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrustedAndOnlyAsTheServersLeaf)
 {
     const TlsCase& tlsCase = GetParam();
     tests::TempDir folder;
-    const tests::TestCertificate own = tests::TestCertificate::Make(folder.Path().string(), "server");
-    const tests::TestCertificate stranger = tests::TestCertificate::Make(folder.Path().string(), "stranger");
-    ASSERT_NO_FATAL_FAILURE(
-        StartServer({"--tls-cert", own.certificateFile, "--tls-key", own.keyFile}, own.certificateFile));
-    const std::string pinned = folder.ReadFile(tlsCase.pinServersOwn ? "server.crt" : "stranger.crt");
-    StartGame(m_Server.BaseUrl(true), pinned);
+    std::map<std::string, tests::TestCertificate> made;
+    made.emplace("server", tests::TestCertificate::Make(folder.Path().string(), "server"));
+    made.emplace("stranger", tests::TestCertificate::Make(folder.Path().string(), "stranger"));
+    made.emplace("issuer", tests::TestCertificate::Make(folder.Path().string(), "issuer", "Zentu Test Issuer"));
+    made.emplace("leaf", tests::TestCertificate::MakeSignedBy(folder.Path().string(), "leaf", made.at("issuer")));
+    std::string chain;
+    for (const std::string& name : tlsCase.served)
+        chain += folder.ReadFile(name + ".crt");
+    folder.WriteFile("chain.crt", chain);
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--tls-cert", folder.File("chain.crt"), "--tls-key",
+                                         made.at(tlsCase.served.front()).keyFile},
+                                        made.at(tlsCase.trustAnchor).certificateFile));
+    StartGame(m_Server.BaseUrl(true), folder.ReadFile(tlsCase.pinned + ".crt"));
     m_Game->Reachability().SetReachable(false); // short waits between the refused attempts
 
     const auto task = m_Game->Load(Probe());
@@ -697,7 +709,7 @@ TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrusted)
     ASSERT_TRUE(ended);
 
     nlohmann::json journal = Journal();
-    if (tlsCase.pinServersOwn)
+    if (tlsCase.trusted)
     {
         EXPECT_TRUE(task.IsCompleted());
         EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "Certificate is valid: True"));
@@ -715,8 +727,14 @@ TEST_P(ServerClientTlsTest, OnlyThePinnedCertificateIsTrusted)
     EXPECT_NE(text.find("Unknown Error"), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(, ServerClientTlsTest,
-                         ::testing::Values(TlsCase{"ThePinnedCertificate", true}, TlsCase{"AnotherCertificate", false}),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , ServerClientTlsTest,
+    ::testing::Values(TlsCase{"ThePinnedCertificate", {"server"}, "server", "server", true},
+                      TlsCase{"AnotherCertificate", {"server"}, "server", "stranger", false},
+                      TlsCase{"ThePinnedLeafSentWithItsIssuer", {"leaf", "issuer"}, "issuer", "leaf", true},
+                      TlsCase{"TheIssuerOfTheLeafPinned", {"leaf", "issuer"}, "issuer", "issuer", false},
+                      TlsCase{"AnotherLeafFollowedByACopyOfThePinnedOne", {"stranger", "server"}, "stranger", "server",
+                              false}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
