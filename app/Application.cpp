@@ -2,6 +2,7 @@
 
 #include "core/CoreComponents.h"
 #include "core/CoreProjectInstaller.h"
+#include "progression/ProgressionContent.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
@@ -84,7 +85,16 @@ std::filesystem::path ContentRoot(const CommandLineOptions& options)
     return ZENTU_DEFAULT_CONTENT_DIR;
 }
 
+std::string WithoutTrailingSlashes(std::string url)
+{
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
 // Points the current environment at url (--server); false, with an error, for a url the client would refuse.
+// Another server than the authored one is another environment, named "<name>@<url>": the login and the unsent
+// batches are kept per environment, and those of one server must never be sent to another.
 bool UseServerUrl(engine::AppSettings& settings, const std::string& url)
 {
     engine::AppSettings::Environment* current = settings.CurrentEnvironment();
@@ -97,6 +107,11 @@ bool UseServerUrl(engine::AppSettings& settings, const std::string& url)
     {
         ENGINE_LOG_ERROR("--server '", url, "': a server url starts with http:// or https://");
         return false;
+    }
+    if (WithoutTrailingSlashes(url) != WithoutTrailingSlashes(current->url))
+    {
+        current->name += "@" + WithoutTrailingSlashes(url);
+        settings.currentEnvironment = current->name;
     }
     current->url = url;
     ENGINE_LOG("Game server: ", url);
@@ -204,6 +219,8 @@ int Application::Run()
     engine::RegisterContextComponents(components);
     zentu::RegisterCoreComponents(components);
     zentu::RegisterCoreAssets(resources);
+    zentu::RegisterProgressionComponents(components);
+    zentu::RegisterProgressionAssets(resources);
     engine::World world;
     // The project context, parent of the core scene's: what every scene resolves, made before the first scene.
     engine::Container project("Project");

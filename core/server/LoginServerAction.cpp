@@ -1,5 +1,7 @@
 #include "core/server/LoginServerAction.h"
 
+#include "core/server/ServerReply.h"
+
 #include "engine/base/Log.h"
 #include "engine/serial/EnumNames.h"
 
@@ -22,6 +24,8 @@ LoginServerAction::LoginServerAction(std::string hashedId, std::string password)
 
 void LoginServerAction::OnSuccess()
 {
+    if (serverResult->token.empty())
+        throw ServerReplyError("The reply to \"login\" has no token: the login was not renewed");
     ENGINE_LOG("#Plenk# DatabaseResult = ", engine::EnumToName(serverResult->id).value_or(""));
 }
 

@@ -1,5 +1,7 @@
 #include "core/server/RegisterServerAction.h"
 
+#include "core/server/ServerReply.h"
+
 #include "engine/base/Log.h"
 #include "engine/serial/EnumNames.h"
 
@@ -28,6 +30,9 @@ RegisterServerAction::RegisterServerAction(std::string hashedId, std::string pas
 
 void RegisterServerAction::OnSuccess()
 {
+    // Kept as the device's login, which needs both: without them the next request would go out with no login.
+    if (serverResult->token.empty() || serverResult->hashedId.empty())
+        throw ServerReplyError("The reply to \"register\" has no token or no hashedId: no login was made");
     ENGINE_LOG("#Plenk# DatabaseResult = ", engine::EnumToName(serverResult->id).value_or(""));
 }
 

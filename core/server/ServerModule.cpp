@@ -4,6 +4,7 @@
 #include "core/server/DownloadError.h"
 #include "core/server/RequestBuffer.h"
 #include "core/server/RequestDoneEvent.h"
+#include "core/server/RequestDroppedError.h"
 #include "core/server/ServerAction.h"
 #include "core/server/ServerErrorObject.h"
 #include "core/server/ServerRequest.h"
@@ -62,6 +63,20 @@ engine::HttpForm ToForm(const ServerAction<>::PostData& fields)
     for (const auto& [name, value] : fields)
         form.push_back({name, value});
     return form;
+}
+
+// Whether a refused reply says the request's login is missing or unknown to the server.
+bool RefusesTheLogin(std::string_view reply, std::string_view route)
+{
+    try
+    {
+        const auto head = detail::ReadServerReply<DatabaseResultObject>(reply, route);
+        return head != nullptr && (head->error == "missing_token" || head->error == "unknown_token");
+    }
+    catch (const ServerReplyError&)
+    {
+        return false;
+    }
 }
 
 std::string Describe(const std::exception_ptr& failure)
@@ -181,8 +196,19 @@ engine::Task<> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
     Remove(*request);
     if (failure != nullptr)
     {
-        ENGINE_LOG_ERROR("The ", request->serverAction->ClassName(),
-                         " request could not be prepared: ", Describe(failure));
+        try
+        {
+            std::rethrow_exception(failure);
+        }
+        catch (const RequestDroppedError&)
+        {
+            // The handler that dropped it said why.
+        }
+        catch (...)
+        {
+            ENGINE_LOG_ERROR("The ", request->serverAction->ClassName(),
+                             " request could not be prepared: ", Describe(failure));
+        }
         std::rethrow_exception(failure);
     }
 }
@@ -267,6 +293,26 @@ engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
             ENGINE_LOG_ERROR("Parsing error for ", action.ClassName());
             lastError = std::move(refusal);
             refusedReply = body;
+        }
+        if (refusedReply && m_LoginRefusedHandler && RefusesTheLogin(*refusedReply, action.id()))
+        {
+            ENGINE_LOG_WARNING("The server refused the login of the ", action.ClassName(), " request");
+            // Out of the queue while the handler runs: the new login it makes must not wait behind this request.
+            Remove(*request);
+            engine::Task<LoginRefusal> handled = m_LoginRefusedHandler(*request);
+            const LoginRefusal refusal = co_await handled;
+            if (refusal == LoginRefusal::Drop)
+                throw RequestDroppedError("The " + action.ClassName() + " request was dropped: its login is gone");
+            // Back in the queue: released again when it is sent again, in flight at once when it waits for the
+            // player, so that it holds the later requests as every request waiting for the player does.
+            request->isQueued = refusal != LoginRefusal::SendAgain;
+            m_RequestsQueue.push_back(request);
+            if (refusal == LoginRefusal::SendAgain)
+            {
+                while (!request->isQueued)
+                    co_await engine::NextFrame();
+                continue;
+            }
         }
         co_await Retry(request, std::move(lastError), std::move(refusedReply));
     }

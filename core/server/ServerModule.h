@@ -44,6 +44,10 @@ class ServerRequest;
 // the player holds every later one. After an accepted reply, RequestDoneEvent and then the action itself are
 // published.
 //
+// A reply refusing the request for its login ("missing_token", "unknown_token") goes to the login-refused handler
+// instead, when the account manager has set one: it makes a new login, and the request is then sent again, or
+// dropped when it belonged to the login that is gone.
+//
 // Tokens, passwords and hashed ids never reach the log or the player's screen.
 class ServerModule final : public BaseModule
 {
@@ -56,6 +60,17 @@ public:
     static constexpr int Attempts = 5;
     static constexpr double RequestTimeoutSeconds = 10.0;
     static constexpr double UnreachableWaitSeconds = 0.2;
+
+    // What a request refused for its login does next.
+    enum class LoginRefusal
+    {
+        SendAgain, // through the queue again, its fields built anew (so with the new token)
+        Drop, // it ends: its task fails with RequestDroppedError
+        AskPlayer, // the player's retry, as for any other refusal
+    };
+    // Given the refused request; the request is out of the queue until the task ends, so requests the handler makes
+    // (a new registration) can go first.
+    using LoginRefusedHandler = std::function<engine::Task<LoginRefusal>(const ServerRequest& request)>;
 
     ServerModule() = default;
     ~ServerModule() override;
@@ -80,7 +95,8 @@ public:
     // Hands the request over at once, whether or not anyone awaits the task. The task gives the same request on
     // the main thread once its reply was accepted and applied and the events were published; callers read the
     // reply through the action's serverResult. It fails only when the request could not be prepared (a provider
-    // that throws; the request is then dropped), and with std::invalid_argument for a null request.
+    // that throws; the request is then dropped), with RequestDroppedError when the login-refused handler dropped it,
+    // and with std::invalid_argument for a null request.
     engine::SharedTask<std::shared_ptr<ServerRequest>> LoadRequest(std::shared_ptr<ServerRequest> request);
     // The same hand-over, for callers that only wait until the request is done.
     engine::Task<> SendRequest(std::shared_ptr<ServerRequest> request);
@@ -92,6 +108,9 @@ public:
 
     // The requests handed over and not yet done, oldest first.
     [[nodiscard]] const std::vector<std::shared_ptr<ServerRequest>>& RequestsQueue() const { return m_RequestsQueue; }
+    // The account manager's; without one a refusal for the login waits for the player's retry like any other.
+    void SetLoginRefusedHandler(LoginRefusedHandler handler) { m_LoginRefusedHandler = std::move(handler); }
+
     // Shortens the per-attempt time-out, so tests can see a server that never answers without waiting 10 s for
     // each attempt. The game always uses RequestTimeoutSeconds.
     void SetRequestTimeout(double seconds) { m_RequestTimeout = seconds; }
@@ -119,6 +138,7 @@ private:
     engine::ApplicationEvents* m_ApplicationEvents = nullptr;
     engine::Signal<>::Handle m_PauseHandler;
     double m_RequestTimeout = RequestTimeoutSeconds;
+    LoginRefusedHandler m_LoginRefusedHandler;
     engine::Task<> m_QueuePump;
 };
 

@@ -5,6 +5,11 @@
 #include "core/PersistenceModule.h"
 #include "core/server/RequestBuffer.h"
 #include "core/server/ServerModule.h"
+#include "progression/EnergyManager.h"
+#include "progression/PlayerLevelManager.h"
+#include "progression/PlayerManager.h"
+#include "progression/Wallet.h"
+#include "progression/WalletData.h"
 #include "tests/core/CoreTestWorld.h"
 #include "tests/core/GameServices.h"
 #include "tests/core/SkeletonTestTypes.h"
@@ -14,6 +19,8 @@
 #include "engine/content/Resources.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
+#include "engine/loop/FramePhase.h"
+#include "engine/loop/MainLoop.h"
 #include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/scene/SceneFileLoader.h"
@@ -31,7 +38,7 @@ class ShippedCoreSceneTest : public ::testing::Test
 protected:
     ShippedCoreSceneTest()
     {
-        zentu::RegisterCoreComponents(m_Components);
+        tests::GameServices::RegisterComponents(m_Components);
         engine::RegisterTemplateType(m_Resources, m_World.Scenes(), m_Components);
         engine::RegisterContentScenes(m_World.Scenes(), m_Resources, m_Components);
         m_Services.BindInto(m_World.Project());
@@ -48,11 +55,20 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
 {
     m_World.Test().GetWorld().GetTime().SetTargetFrameRate(30);
 
+    // The core scene starts once its account manager has registered a guest and applied the player's data.
+    m_World.Test().Loop().AddHook(engine::FramePhase::AfterTimeAdvance, [this] { m_Services.http.Pump(); });
+    m_Services.http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
+    m_Services.http.QueueReply(200, R"({"id":1,"playerData":{"playerId":"p-1","wallet":{"soft":5,"hard":1},)"
+                                    R"("energy":{"amount":30,"next":-1},"player":{"level":0,"levelXp":0},)"
+                                    R"("time":{"time":1735689600}},"sheets":[],)"
+                                    R"("configuration":{"variant":"default","timestamp":1735689600}})");
     engine::Scene* core = m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName);
     ASSERT_NE(core, nullptr);
     m_World.Scenes().Register("zentuMenuScene", [](engine::Scene& scene) { tests::AddSceneRoot(scene); });
     ASSERT_NE(m_World.Scenes().LoadNow("zentuMenuScene"), nullptr);
-    m_World.Step(3);
+    for (int frame = 0; frame < 100 && !m_Log.Contains(engine::LogLevel::Log, "Scene initialized 'zentuCoreScene'");
+         ++frame)
+        m_World.Step();
 
     EXPECT_FALSE(m_Log.HasProblems()) << "the shipped scene reads without a warning or an error";
     EXPECT_TRUE(m_Log.Messages(engine::LogLevel::Warning).empty());
@@ -81,6 +97,14 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "ServerModule environment: Local (ServerEnviroment)"));
     EXPECT_EQ(server->url(), "http://127.0.0.1:8731");
     EXPECT_NE(context->TryResolve<zentu::RequestBuffer>(), nullptr);
+    const auto* player = context->TryResolve<zentu::PlayerManager>();
+    ASSERT_NE(player, nullptr) << "the account manager is a manager of the core scene";
+    EXPECT_TRUE(player->isAlreadyRegistered());
+    ASSERT_NE(context->TryResolve<zentu::Wallet>(), nullptr);
+    ASSERT_NE(context->TryResolve<zentu::Wallet>()->data(), nullptr);
+    EXPECT_EQ(context->TryResolve<zentu::Wallet>()->data()->softCurrency(), 5) << "the wallet was filled";
+    EXPECT_NE(context->TryResolve<zentu::EnergyManager>(), nullptr);
+    EXPECT_NE(context->TryResolve<zentu::PlayerLevelManager>(), nullptr);
 }
 
 } // namespace

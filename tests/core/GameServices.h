@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreComponents.h"
+#include "progression/ProgressionContent.h"
 
 #include "engine/content/AppSettings.h"
 #include "engine/content/Resources.h"
@@ -20,15 +21,24 @@
 namespace tests
 {
 
-// What the shipped core scene's modules take from the project context, as the game binds it, with in-memory and
-// scripted stand-ins for the platform: the content folder, the preferences, the shipped settings, a transport that
-// answers nothing unless told, a network that is there, a fresh data folder and an empty credential store.
+// What the shipped core scene's modules and managers take from the project context, as the game binds it, with
+// in-memory and scripted stand-ins for the platform: the content folder (with the game's assets registered), the
+// preferences, the shipped settings, a transport that answers nothing unless told, a network that is there, a fresh
+// data folder and an empty credential store.
 struct GameServices
 {
     GameServices()
         : settings(ReadShippedSettings())
     {
         zentu::RegisterCoreAssets(resources);
+        zentu::RegisterProgressionAssets(resources);
+    }
+
+    // The components the shipped scenes name, as the game registers them.
+    static void RegisterComponents(engine::ComponentRegistry& registry)
+    {
+        zentu::RegisterCoreComponents(registry);
+        zentu::RegisterProgressionComponents(registry);
     }
 
     void BindInto(engine::Container& project)

@@ -98,7 +98,7 @@ TEST_F(SceneLoaderTest, QueuedProgressOfASceneIsPublishedBeforeItIsAnnouncedLoad
 
 TEST_F(SceneLoaderTest, ShippedScenesLoadFromTheCoreSceneAndSwitchToTheGame)
 {
-    zentu::RegisterCoreComponents(m_Components);
+    tests::GameServices::RegisterComponents(m_Components);
     engine::RegisterTemplateType(m_Resources, Scenes(), m_Components);
     engine::RegisterContentScenes(Scenes(), m_Resources, m_Components);
     m_Services.BindInto(m_World.Project());

@@ -318,7 +318,7 @@ TEST(ShippedConfigurationsTest, TheShippedCoreSceneStartsTheModuleAfterTheServer
     engine::ComponentRegistry components;
     tests::GameServices services;
     tests::CoreTestWorld world;
-    zentu::RegisterCoreComponents(components);
+    tests::GameServices::RegisterComponents(components);
     engine::RegisterTemplateType(services.resources, world.Scenes(), components);
     engine::RegisterContentScenes(world.Scenes(), services.resources, components);
     services.BindInto(world.Project());

@@ -88,13 +88,15 @@ ServerClientWorld::~ServerClientWorld()
     m_Subscriptions.clear();
 }
 
-void ServerClientWorld::Start()
+void ServerClientWorld::Start(const std::function<void(CoreSceneParts&)>& addMore)
 {
-    LoadCoreScene(m_World, [this](CoreSceneParts& parts) {
+    LoadCoreScene(m_World, [this, &addMore](CoreSceneParts& parts) {
         m_Server = &parts.AddGameModule<zentu::ServerModule>("ServerModule");
         if (m_WithConfigurations)
             m_Configurations = &parts.AddGameModule<zentu::ConfigurationsModule>("ConfigurationsModule");
         parts.AddGameModule<zentu::PersistenceModule>("PersistenceModule");
+        if (addMore)
+            addMore(parts);
     });
     Step();
 }

@@ -39,6 +39,8 @@ class ServerRequest;
 namespace tests
 {
 
+struct CoreSceneParts;
+
 // An action of the tests' own: sent at once, its reply the common head, with fields a test chooses.
 class ProbeAction final : public zentu::ServerAction<zentu::DatabaseResultObject>
 {
@@ -109,8 +111,9 @@ public:
     ServerClientWorld(const ServerClientWorld&) = delete;
     ServerClientWorld& operator=(const ServerClientWorld&) = delete;
 
-    // Loads the core scene and runs its first frame, which starts the modules.
-    void Start();
+    // Loads the core scene and runs its first frame, which starts the modules; addMore, when given, adds to the
+    // core scene after the modules (managers, say).
+    void Start(const std::function<void(CoreSceneParts&)>& addMore = {});
 
     [[nodiscard]] zentu::ServerModule& Server() { return *m_Server; }
     // Throws std::logic_error for a world made without the configurations module.

@@ -1,0 +1,17 @@
+#include "progression/DatabasePlayerData.h"
+
+namespace zentu
+{
+
+void DatabasePlayerData::DeclareFields(engine::FieldTable<DatabasePlayerData>& fields)
+{
+    fields.Add("age", &DatabasePlayerData::age);
+    fields.Add("playerId", &DatabasePlayerData::playerId);
+    fields.Add("playerName", &DatabasePlayerData::playerName);
+    fields.Add("energy", &DatabasePlayerData::energy);
+    fields.Add("player", &DatabasePlayerData::player);
+    fields.Add("wallet", &DatabasePlayerData::wallet);
+    fields.Add("time", &DatabasePlayerData::time);
+}
+
+} // namespace zentu

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "progression/EnergyDataRaw.h"
+#include "progression/PlayerLevelDataRaw.h"
+#include "progression/ServerTimeData.h"
+#include "progression/WalletDataRaw.h"
+
+#include "engine/serial/FieldTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zentu
+{
+
+// The player's whole record, the "playerData" member of the "getplayerdata" reply. Each part a data object keeps
+// is a shared record, so the object takes that very part of the reply; a part the reply lacks is none. The parts of
+// cards, nanobots, heroes and missions come with their data objects; until then the reply's members are read past.
+struct DatabasePlayerData
+{
+    std::int32_t age = 0; // not read by the game
+    std::string playerId;
+    std::string playerName;
+    std::shared_ptr<EnergyDataRaw> energy;
+    std::shared_ptr<PlayerLevelDataRaw> player;
+    std::shared_ptr<WalletDataRaw> wallet;
+    std::shared_ptr<ServerTimeData> time;
+
+    static void DeclareFields(engine::FieldTable<DatabasePlayerData>& fields);
+};
+
+} // namespace zentu

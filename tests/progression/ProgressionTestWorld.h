@@ -1,0 +1,101 @@
+#pragma once
+
+#include "tests/core/server/ServerClientTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include "engine/content/AppSettings.h"
+#include "engine/content/Resources.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/MemoryCredentialStore.h"
+#include "engine/platform/MemoryPreferences.h"
+#include "engine/serial/Sheets.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine
+{
+class IHttpClient;
+}
+
+namespace zentu
+{
+class EnergyManager;
+class PlayerLevelManager;
+class PlayerManager;
+class Wallet;
+} // namespace zentu
+
+namespace tests
+{
+
+inline constexpr const char* GuestPassword = "guest-pw-7f3a";
+
+// The sheets the tests' content ships unless a test writes its own: energy Max 20 and RefillTime 600, levels with
+// thresholds 100, 200 and 300.
+[[nodiscard]] engine::SheetRows TestEnergySheet();
+[[nodiscard]] engine::SheetRows TestLevelSheet();
+
+// A content tree of the tests' own in a temporary folder: the configuration index listing "Energy" and
+// "PlayerLevelConfig" and their tables, read with the game's table types. Tables may be replaced until the
+// resources are first asked for.
+class ProgressionContent final
+{
+public:
+    ProgressionContent();
+
+    void WriteTable(std::string_view id, const engine::SheetRows& sheet);
+    // Without the file: the content has no such table.
+    void RemoveTable(std::string_view id);
+    [[nodiscard]] engine::Resources& Resources();
+    // Other resources over the same content: what the next start reads.
+    [[nodiscard]] std::unique_ptr<engine::Resources> NewResources() const;
+
+private:
+    TempDir m_Root;
+    std::unique_ptr<engine::Resources> m_Resources;
+};
+
+// What a device keeps between runs: preferences, credentials and the data folder. Each start of a game shares them.
+struct Device
+{
+    engine::MemoryPreferences preferences;
+    engine::MemoryCredentialStore credentials;
+    TempDir data;
+    engine::DataFolder dataFolder{data.Path()};
+};
+
+// Settings for a client of one server: environment "Local" at url, the tests' guest password.
+[[nodiscard]] engine::AppSettings AccountSettings(std::string url);
+
+// A headless game whose core scene holds the server, configurations and persistence modules and then the account
+// and progression managers in the shipped order, over a device and resources, talking through the given client.
+class ProgressionGame final
+{
+public:
+    ProgressionGame(engine::IHttpClient& http, Device& device, engine::Resources& resources,
+                    engine::AppSettings settings);
+
+    // Loads the core scene and runs its first frame.
+    void Start();
+
+    [[nodiscard]] ServerClientWorld& World() { return m_World; }
+    [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }
+    [[nodiscard]] zentu::Wallet& Wallet() { return *m_Wallet; }
+    [[nodiscard]] zentu::EnergyManager& Energy() { return *m_Energy; }
+    [[nodiscard]] zentu::PlayerLevelManager& Level() { return *m_Level; }
+    // Whether the core scene finished starting (published SceneInitializedEvent).
+    [[nodiscard]] bool Initialized() const { return m_Initialized; }
+
+private:
+    ServerClientWorld m_World;
+    zentu::PlayerManager* m_Player = nullptr;
+    zentu::Wallet* m_Wallet = nullptr;
+    zentu::EnergyManager* m_Energy = nullptr;
+    zentu::PlayerLevelManager* m_Level = nullptr;
+    bool m_Initialized = false;
+    std::vector<engine::Subscription> m_Subscriptions;
+};
+
+} // namespace tests
