@@ -5,6 +5,7 @@
 #include "core/configurations/ConfigurationsModule.h"
 #include "core/server/LoginServerAction.h"
 #include "core/server/RegisterServerAction.h"
+#include "core/server/RequestBuffer.h"
 #include "core/server/ServerActionSendBuffer.h"
 #include "core/server/ServerRequest.h"
 #include "progression/LoginLostEvent.h"
@@ -18,11 +19,13 @@
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
 #include "engine/platform/CredentialMigration.h"
+#include "engine/platform/Crypto.h"
 #include "engine/platform/ICredentialStore.h"
 #include "engine/platform/IPreferences.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/Records.h"
 
+#include <span>
 #include <stdexcept>
 
 namespace zentu
@@ -50,8 +53,9 @@ void PlayerManager::InjectDependencies(engine::Injector& injector)
 }
 
 void PlayerManager::Construct(ServerModule& serverModule, PersistenceModule& persistenceModule,
-                              ConfigurationsModule& configurationsModule, engine::ICredentialStore& credentials,
-                              engine::IPreferences& preferences, engine::AppSettings& settings)
+                              ConfigurationsModule& configurationsModule, RequestBuffer& requestBuffer,
+                              engine::ICredentialStore& credentials, engine::IPreferences& preferences,
+                              engine::AppSettings& settings)
 {
     m_ServerModule = &serverModule;
     m_PersistenceModule = &persistenceModule;
@@ -62,6 +66,8 @@ void PlayerManager::Construct(ServerModule& serverModule, PersistenceModule& per
         return OnLoginRefused(token != nullptr ? *token : std::string(), isBatch);
     });
     m_ConfigurationsModule = &configurationsModule;
+    m_RequestBuffer = &requestBuffer;
+    m_RequestBuffer->SetAccountProvider([this] { return CurrentAccount(); });
     m_Credentials = &credentials;
     m_Preferences = &preferences;
     guestPassword = settings.guestPassword;
@@ -113,6 +119,22 @@ bool PlayerManager::isAlreadyRegistered() const
 {
     const PlayerLogin* login = CurrentLogin();
     return login != nullptr && login->isAlreadyRegistered();
+}
+
+std::optional<std::string> PlayerManager::CurrentAccount() const
+{
+    const PlayerLogin* login = CurrentLogin();
+    if (login == nullptr || login->token.empty() || !login->isAlreadyRegistered())
+        return std::nullopt;
+    // Stored in the clear with the batches: a digest names the account without being its id.
+    constexpr std::size_t KeyBytes = 12;
+    const engine::CryptoResult digest = engine::Sha256(engine::AsBytes("zentu account " + login->hashedId));
+    if (!digest.bytes || digest.bytes->size() < KeyBytes)
+    {
+        ENGINE_LOG_ERROR(Tag, "no account key: ", digest.error);
+        return std::nullopt;
+    }
+    return engine::Base64UrlEncode(std::span(digest.bytes->data(), KeyBytes));
 }
 
 const std::string& PlayerManager::CurrentEnvironment() const
@@ -249,6 +271,8 @@ void PlayerManager::LoseLogin()
     const std::string environment = CurrentEnvironment();
     ENGINE_LOG_WARNING(Tag, "The server no longer knows the login of ", environment,
                        ": that account is gone, and a new guest account is registered");
+    if (const std::optional<std::string> account = CurrentAccount())
+        m_RequestBuffer->ForgetAccount(*account);
     // Kept in memory only: the stored login is replaced once the new one is made.
     m_LoginData.GetLogin(environment) = PlayerLogin();
     m_EventAggregator->Publish(LoginLostEvent(environment));

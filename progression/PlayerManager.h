@@ -31,6 +31,7 @@ class ConfigurationsModule;
 class IDataAccessObject;
 class PersistenceModule;
 class PlayerData;
+class RequestBuffer;
 class ServerTime;
 
 // The account manager, a scene manager of the core scene for the whole run. It keeps the device's login for each
@@ -38,8 +39,9 @@ class ServerTime;
 // when the current environment has no login, and runs the one download of the player's data at start-up, which
 // fills every data object the managers registered. The core scene starts ticking only once that data is applied.
 //
-// When the server refuses the login (its account is gone), the player is told (LoginLostEvent), a new guest account
-// is registered and the refused request is sent again with it. The login is never logged.
+// The batches of the request buffer are kept per account: they wait while there is no login. When the server
+// refuses the login (its account is gone), the player is told (LoginLostEvent), that account's batches are dropped,
+// a new guest account is registered and the refused request is sent again with it. The login is never logged.
 class PlayerManager final : public GameManager
 {
     ENGINE_TYPE(PlayerManager)
@@ -73,6 +75,9 @@ public:
     [[nodiscard]] std::optional<std::pair<std::string, std::string>> LoginTokenHeader() const;
     // Whether the current environment has a login with an account id.
     [[nodiscard]] bool isAlreadyRegistered() const;
+    // The key naming the account of the current environment's login, which batches are kept under: none while
+    // there is no login with a token. Derived from the account id, which it does not give away.
+    [[nodiscard]] std::optional<std::string> CurrentAccount() const;
 
     [[nodiscard]] PlayerData& data() const { return *m_Data; }
     [[nodiscard]] ServerTime& serverTime() const { return *m_ServerTime; }
@@ -80,8 +85,9 @@ public:
 
 private:
     void Construct(ServerModule& serverModule, PersistenceModule& persistenceModule,
-                   ConfigurationsModule& configurationsModule, engine::ICredentialStore& credentials,
-                   engine::IPreferences& preferences, engine::AppSettings& settings);
+                   ConfigurationsModule& configurationsModule, RequestBuffer& requestBuffer,
+                   engine::ICredentialStore& credentials, engine::IPreferences& preferences,
+                   engine::AppSettings& settings);
 
     [[nodiscard]] const std::string& CurrentEnvironment() const;
     [[nodiscard]] const PlayerLogin* CurrentLogin() const;
@@ -100,6 +106,7 @@ private:
     ServerModule* m_ServerModule = nullptr; // injected; modules live for the whole run
     PersistenceModule* m_PersistenceModule = nullptr;
     ConfigurationsModule* m_ConfigurationsModule = nullptr;
+    RequestBuffer* m_RequestBuffer = nullptr; // the core scene's container owns it
     engine::ICredentialStore* m_Credentials = nullptr;
     engine::IPreferences* m_Preferences = nullptr;
 

@@ -6,6 +6,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Crypto.h"
+#include "engine/serial/Json.h"
+#include "engine/serial/Records.h"
 
 #include <array>
 #include <chrono>
@@ -62,6 +64,23 @@ void ServerActionsBuffer::Add(std::shared_ptr<BufferServerAction<>> action)
     serverActions.push_back(std::move(action));
 }
 
+std::string ServerActionsBuffer::DescribeActions() const
+{
+    std::string text;
+    for (const auto& action : serverActions)
+    {
+        engine::Json fields = engine::Json::object();
+        for (const auto& [name, value] : action->postData)
+        {
+            // Batched actions carry none of these, but the log must never get one.
+            if (name != "token" && name != "password" && name != "hashedId")
+                fields[name] = value;
+        }
+        text += engine::Concat(text.empty() ? "" : ", ", action->id(), " ", engine::ToCompactText(fields));
+    }
+    return text;
+}
+
 std::shared_ptr<ServerRequest> ServerActionsBuffer::GetFinalServerRequest(float now) const
 {
     return std::make_shared<ServerRequest>(std::make_shared<ServerActionSendBuffer>(*this), now);
@@ -71,6 +90,8 @@ void ServerActionsBuffer::DeclareFields(engine::FieldTable<ServerActionsBuffer>&
 {
     fields.Add("id", &ServerActionsBuffer::id);
     fields.Add("batchId", &ServerActionsBuffer::batchId);
+    fields.Add("environment", &ServerActionsBuffer::environment);
+    fields.Add("account", &ServerActionsBuffer::account);
     fields.Add("serverActions", &ServerActionsBuffer::serverActions, BufferedActions());
 }
 

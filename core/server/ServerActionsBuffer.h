@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentu
@@ -27,9 +28,21 @@ public:
     // time-out or a dropped connection, or a quit before the reply, sends the same batch again. Random (128 bits,
     // URL-safe base64); empty only when the system's random source failed.
     std::string batchId;
+    // Whose batch it is: the name of the server environment and the account it was made for (a key naming the
+    // account, never its login). Set once there is a login, when the first action comes or the batch is due; empty
+    // until then, and in a batch stored by a version that did not keep them.
+    std::string environment;
+    std::string account;
     std::vector<std::shared_ptr<BufferServerAction<>>> serverActions;
 
     [[nodiscard]] bool empty() const { return serverActions.empty(); }
+    [[nodiscard]] bool HasOwner() const { return !environment.empty(); }
+    [[nodiscard]] bool BelongsTo(std::string_view environmentName, std::string_view accountKey) const
+    {
+        return environment == environmentName && account == accountKey;
+    }
+    // The actions as the log names them: each id with its fields ("evolvehero {"heroId":"Vanguard",...}").
+    [[nodiscard]] std::string DescribeActions() const;
 
     // Appends an action; a null one is refused with std::invalid_argument.
     void Add(std::shared_ptr<BufferServerAction<>> action);

@@ -2,6 +2,9 @@
 
 #include "core/EventAggregator.h"
 #include "core/server/DownloadError.h"
+#include "core/server/RequestBuffer.h"
+#include "core/server/ServerModule.h"
+#include "core/server/UseNanoBotAction.h"
 #include "progression/EnergyData.h"
 #include "progression/EnergyManager.h"
 #include "progression/LoginLostEvent.h"
@@ -307,6 +310,32 @@ TEST_F(PlayerManagerTest, ALoginRefusedRightAfterItsRegistrationAsksThePlayerIns
     ASSERT_TRUE(StepUntilInitialized());
     EXPECT_EQ(Routes(), (std::vector<std::string>{"register", "getplayerdata", "getplayerdata"}));
     EXPECT_EQ(Field(m_Http.Requests()[2], "token"), "tok-new");
+}
+
+TEST_F(PlayerManagerTest, ABatchMadeBeforeThereIsALoginWaitsForItAndGoesWithItsToken)
+{
+    Start();
+    m_Game->World().Server().BufferAction(std::make_shared<zentu::UseNanoBotAction>("nanobot2", "Bulwark", true));
+    // Well past the batch's delay, with the registration still unanswered.
+    m_Game->World().Advance(3.0);
+    ASSERT_EQ(Routes(), std::vector<std::string>{"register"});
+
+    m_Http.QueueReply(200, RegisterReply("tok-late", "hash-late"));
+    m_Http.QueueReply(200, PlayerDataReply());
+    ASSERT_TRUE(m_Game->World().StepUntil([this] { return Routes().size() == 3; }, Frames));
+    EXPECT_EQ(Routes(), (std::vector<std::string>{"register", "getplayerdata", "processbuffer"}));
+    EXPECT_EQ(Field(m_Http.Requests()[2], "token"), "tok-late");
+    const auto stored = m_Device.preferences.Find("BufferedActionsData");
+    ASSERT_TRUE(stored.has_value());
+    const nlohmann::json batch = nlohmann::json::parse(std::get<std::string>(*stored))["buffers"].at(0);
+    EXPECT_EQ(batch["environment"], "Local");
+    EXPECT_FALSE(batch["account"].get<std::string>().empty());
+    EXPECT_EQ(std::get<std::string>(*stored).find("hash-late"), std::string::npos) << "the account id is in the clear";
+
+    m_Http.QueueReply(200, R"({"id":1})");
+    ASSERT_TRUE(
+        m_Game->World().StepUntil([this] { return m_Game->World().Buffer().Backlog().buffers.empty(); }, Frames));
+    ExpectNoSecretLogged({"tok-late", "hash-late"});
 }
 
 } // namespace

@@ -97,8 +97,14 @@ engine::AppSettings AccountSettings(std::string url)
 
 ProgressionGame::ProgressionGame(engine::IHttpClient& http, Device& device, engine::Resources& resources,
                                  engine::AppSettings settings)
-    : m_World(http, device.preferences, std::move(settings),
-              ConfigurationServices{resources, device.dataFolder, device.credentials})
+    : ProgressionGame(http, device.preferences, device.credentials, device.dataFolder, resources, std::move(settings))
+{
+}
+
+ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences& preferences,
+                                 engine::ICredentialStore& credentials, engine::DataFolder& dataFolder,
+                                 engine::Resources& resources, engine::AppSettings settings)
+    : m_World(http, preferences, std::move(settings), ConfigurationServices{resources, dataFolder, credentials})
 {
     m_Subscriptions.push_back(m_World.World().Hub().GetEvent<zentu::SceneInitializedEvent>().Subscribe(
         [this](const zentu::SceneInitializedEvent&) { m_Initialized = true; }));

@@ -16,8 +16,10 @@
 
 namespace engine
 {
+class ICredentialStore;
 class IHttpClient;
-}
+class IPreferences;
+} // namespace engine
 
 namespace zentu
 {
@@ -76,6 +78,10 @@ class ProgressionGame final
 public:
     ProgressionGame(engine::IHttpClient& http, Device& device, engine::Resources& resources,
                     engine::AppSettings settings);
+    // Over platform parts of the test's choosing (the real preferences and credential store, say); each outlives
+    // the game.
+    ProgressionGame(engine::IHttpClient& http, engine::IPreferences& preferences, engine::ICredentialStore& credentials,
+                    engine::DataFolder& dataFolder, engine::Resources& resources, engine::AppSettings settings);
 
     // Loads the core scene and runs its first frame.
     void Start();
