@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -110,6 +111,45 @@ TEST_F(EndToEndTest, TheServerGetsReadyOnAFreePortAndServesAccounts)
     EXPECT_EQ(server.Stop().exitCode, 0);
 }
 
+TEST_F(EndToEndTest, TheServerStartsOnTheShippedContentAndANewAccountHasEveryHeroOfIt)
+{
+    const std::string shipped = std::string(ZENTU_SOURCE_DIR) + "/content";
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start({"--content", shipped}, error)) << error;
+    HttpTestClient client(server.BaseUrl());
+    const Guest guest = RegisterGuest(client);
+    const nlohmann::json data = client.PostForm("/0-1-0/getplayerdata", GameFields({}, guest.token)).Json();
+    ASSERT_EQ(data.value("id", 0), 1) << data.dump();
+    const nlohmann::json& record = data["playerData"];
+    EXPECT_EQ(record["energy"], (nlohmann::json{{"amount", 30}, {"next", -1}}));
+    EXPECT_EQ(record["wallet"], (nlohmann::json{{"soft", 1500}, {"hard", 20}}));
+    EXPECT_EQ(record["heroes"]["heroes"].size(), 8u) << "one record per row of the shipped heroes table";
+    EXPECT_EQ(record["cards"]["cards"].value("Vanguard", 0), 4);
+    EXPECT_EQ(data["configuration"].value("timestamp", 0), 1735689600);
+    EXPECT_EQ(server.Stop().exitCode, 0);
+}
+
+TEST_F(EndToEndTest, AShippedTableWithACellThatDoesNotConvertStopsTheStartNamingFileRowAndColumn)
+{
+    tests::TempDir content;
+    std::filesystem::copy(std::string(ZENTU_SOURCE_DIR) + "/content", content.Path(),
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path table = content.Path() / "Configurations" / "HeroTierConfig.csv";
+    std::string text = ReadFile(table.string());
+    const std::size_t cell = text.find("\n3,20,");
+    ASSERT_NE(cell, std::string::npos);
+    text.replace(cell, 6, "\n3,twenty,");
+    std::ofstream(table, std::ios::trunc) << text;
+
+    const ServerProcess::Finished finished =
+        ServerProcess::Run({"--port", "0", "--db", ":memory:", "--content", content.Path().string()});
+    EXPECT_EQ(finished.exitCode, 1) << finished.output << finished.errors;
+    EXPECT_NE(finished.errors.find("HeroTierConfig.csv row 5, column \"tierCards\""), std::string::npos)
+        << finished.errors;
+    EXPECT_EQ(finished.output.find("listening"), std::string::npos);
+}
+
 // The member names as they follow one another in the text: each must come after the one before it.
 void ExpectInTextOrder(const std::string& text, std::size_t from, const std::vector<std::string>& names)
 {
@@ -130,20 +170,21 @@ TEST_F(EndToEndTest, PlayerDataGoesOnTheWireInTheOrderItIsStored)
     const Guest guest = RegisterGuest(client);
     const std::string reply = client.PostForm("/0-1-0/getplayerdata", GameFields({}, guest.token)).body;
 
-    ExpectInTextOrder(reply, 0,
-                      {"id", "playerData", "age", "playerId", "playerName", "energy", "amount", "next", "player",
-                       "level", "levelXp", "wallet", "soft", "hard", "nanoBots", "nanoBots", "cards", "cards",
-                       "heroes", "heroes", "missions", "missionData", "time", "time", "sheets", "configuration",
-                       "variant", "sheetVersions", "userId", "timestamp", "message", "clientVersion"});
+    ExpectInTextOrder(reply, 0, {"id",      "playerData",    "age",      "playerId",      "playerName", "energy",
+                                 "amount",  "next",          "player",   "level",         "levelXp",    "wallet",
+                                 "soft",    "hard",          "nanoBots", "nanoBots",      "cards",      "cards",
+                                 "heroes",  "heroes",        "missions", "missionData",   "time",       "time",
+                                 "sheets",  "configuration", "variant",  "sheetVersions", "userId",     "timestamp",
+                                 "message", "clientVersion"});
     // Maps keep the order of the new-account record and of the heroes table, not the order of their keys.
     const std::size_t cards = reply.find("\"cards\":{\"cards\":");
     ASSERT_NE(cards, std::string::npos) << reply;
     ExpectInTextOrder(reply, cards, {"Vanguard", "IronAssaultRifle", "IronLightArmor", "Bulwark"});
     const std::size_t heroes = reply.find("\"heroes\":{\"heroes\":");
     ASSERT_NE(heroes, std::string::npos) << reply;
-    ExpectInTextOrder(reply, heroes,
-                      {"Vanguard", "slots", "0", "1", "2", "levelIndex", "experience", "tier", "power", "isUnlocked",
-                       "Bulwark"});
+    ExpectInTextOrder(
+        reply, heroes,
+        {"Vanguard", "slots", "0", "1", "2", "levelIndex", "experience", "tier", "power", "isUnlocked", "Bulwark"});
 }
 
 TEST_F(EndToEndTest, AStopSignalEndsTheServerWithCodeZero)
