@@ -94,7 +94,9 @@ engine::Task<void> PlayerManager::Init()
         ENGINE_LOG(Tag, "Logging in on ", CurrentEnvironment(), " with the stored login");
     else
         co_await RegisterGuest();
-    co_await RunDownload();
+    // Awaited here, not in a task of its own: each task between a reply and the scene hands it on a frame later.
+    co_await m_ServerModule->LoadRequest(
+        std::make_shared<ServerRequest>(MakeDownload(), m_ServerModule->RealtimeNow()));
 }
 
 void PlayerManager::AddDataObject(IDataAccessObject& dataObject, Selector selector)
@@ -214,12 +216,12 @@ engine::Task<void> PlayerManager::RegisterGuest()
     ENGINE_LOG(Tag, "Registered a guest account on ", environment);
 }
 
-engine::Task<void> PlayerManager::RunDownload()
+std::shared_ptr<PlayerManager::Download> PlayerManager::MakeDownload() const
 {
     auto download = std::make_shared<Download>(*m_ConfigurationsModule);
     for (const auto& [dataObject, selector] : m_DataFunctions)
         download->AddData(*dataObject, selector);
-    co_await m_ServerModule->LoadRequest(std::make_shared<ServerRequest>(download, m_ServerModule->RealtimeNow()));
+    return download;
 }
 
 engine::Task<void> PlayerManager::RunLogin(std::string hashedId, std::string password)

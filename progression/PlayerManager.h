@@ -96,7 +96,8 @@ private:
     void StoreLoginData();
 
     engine::Task<void> RegisterGuest();
-    engine::Task<void> RunDownload();
+    // The download with every registered data object.
+    [[nodiscard]] std::shared_ptr<Download> MakeDownload() const;
     engine::Task<void> RunLogin(std::string hashedId, std::string password);
     engine::Task<ServerModule::LoginRefusal> OnLoginRefused(std::string sentToken, bool isBatch);
     // The current login is gone: the player is told and a new guest account is registered.

@@ -151,9 +151,10 @@ void ServerModule::OnQuit()
 engine::SharedTask<std::shared_ptr<ServerRequest>> ServerModule::LoadRequest(std::shared_ptr<ServerRequest> request)
 {
     if (request == nullptr)
-        throw std::invalid_argument("ServerModule::LoadRequest: no request");
-    co_await HandOver(request);
-    co_return request;
+        return engine::SharedTask<std::shared_ptr<ServerRequest>>::FromException(
+            std::make_exception_ptr(std::invalid_argument("ServerModule::LoadRequest: no request")));
+    // The hand-over's own task: a coroutine around it would hand the result on a frame later.
+    return HandOver(std::move(request));
 }
 
 engine::Task<> ServerModule::SendRequest(std::shared_ptr<ServerRequest> request)
@@ -179,15 +180,101 @@ float ServerModule::RealtimeNow() const
     return static_cast<float>(GetScene()->GetWorld().GetTime().RealtimeSinceStartup());
 }
 
-engine::Task<> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
+engine::Task<std::shared_ptr<ServerRequest>> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
 {
     m_RequestsQueue.push_back(request);
     while (!request->isQueued)
         co_await engine::NextFrame();
+    // One coroutine from the queue to the accepted reply: each task between them would hand it on a frame later.
     std::exception_ptr failure;
     try
     {
-        co_await Process(request);
+        ServerAction<>& action = *request->serverAction;
+        if (m_Http == nullptr || m_Reachability == nullptr)
+            throw std::logic_error("ServerModule on '" + Owner().Name() + "' was never injected: it cannot send");
+        bool done = false;
+        while (!done)
+        {
+            // Built anew for every run, so a retry sends the providers' newest values.
+            const std::string address = Address(action);
+            AddCommonFields(action);
+            ENGINE_LOG("#PLENK# Request url = ", address, ", postData = ", LoggedFields(action.postData));
+            const engine::HttpForm form = ToForm(action.postData);
+
+            std::string lastError;
+            std::optional<std::string> refusedReply;
+            for (int attempt = 0; attempt < Attempts && !refusedReply; ++attempt)
+            {
+                double wait = m_RetryTimers[static_cast<std::size_t>(attempt)];
+                if (wait > 0.0 && !m_Reachability->IsReachable())
+                    wait = UnreachableWaitSeconds;
+                if (wait > 0.0)
+                    co_await engine::WaitRealSeconds(wait);
+                if (attempt > 0)
+                {
+                    const engine::FormatArg arguments[] = {action.ClassName(), RealtimeNow()};
+                    ENGINE_LOG(engine::TryFormatComposite("Retrying for {0} in time {1}", arguments).text);
+                }
+
+                const engine::HttpTransfer transfer = m_Http->Post(
+                    address, form, m_RequestTimeout, std::make_shared<ZentuCertificateHandler>(m_PinnedCertificate));
+                const engine::HttpResult result = co_await transfer;
+                if (!result.HasReply())
+                {
+                    lastError = result.error;
+                    continue;
+                }
+
+                // Whatever the status: an error page is a reply like any other.
+                const std::string& body = result.reply->body;
+                ENGINE_LOG("#PLENK# Server reponse: ", engine::RedactSecrets(body));
+                request->RequestDone(RealtimeNow());
+                bool accepted = false;
+                std::string refusal;
+                try
+                {
+                    action.OnResponse(body);
+                    accepted = true;
+                }
+                catch (...)
+                {
+                    refusal = Describe(std::current_exception());
+                }
+                if (accepted)
+                {
+                    Publish(RequestDoneEvent(std::string(action.id()), request->duration));
+                    Publish(action);
+                    done = true;
+                    break;
+                }
+                ENGINE_LOG_ERROR("Parsing error for ", action.ClassName());
+                lastError = std::move(refusal);
+                refusedReply = body;
+            }
+            if (done)
+                break;
+            if (refusedReply && m_LoginRefusedHandler && RefusesTheLogin(*refusedReply, action.id()))
+            {
+                ENGINE_LOG_WARNING("The server refused the login of the ", action.ClassName(), " request");
+                // Out of the queue while the handler runs: the new login it makes must not wait behind this request.
+                Remove(*request);
+                engine::Task<LoginRefusal> handled = m_LoginRefusedHandler(*request);
+                const LoginRefusal refusal = co_await handled;
+                if (refusal == LoginRefusal::Drop)
+                    throw RequestDroppedError("The " + action.ClassName() + " request was dropped: its login is gone");
+                // Back in the queue: released again when it is sent again, in flight at once when it waits for the
+                // player, so that it holds the later requests as every request waiting for the player does.
+                request->isQueued = refusal != LoginRefusal::SendAgain;
+                m_RequestsQueue.push_back(request);
+                if (refusal == LoginRefusal::SendAgain)
+                {
+                    while (!request->isQueued)
+                        co_await engine::NextFrame();
+                    continue;
+                }
+            }
+            co_await Retry(request, std::move(lastError), std::move(refusedReply));
+        }
     }
     catch (...)
     {
@@ -211,6 +298,7 @@ engine::Task<> ServerModule::HandOver(std::shared_ptr<ServerRequest> request)
         }
         std::rethrow_exception(failure);
     }
+    co_return request;
 }
 
 engine::Task<> ServerModule::PumpQueue()
@@ -229,92 +317,6 @@ engine::Task<> ServerModule::PumpQueue()
             if (request->priority() == ServerRequest::Priority::High || inFlight == 0)
                 request->isQueued = true;
         }
-    }
-}
-
-engine::Task<> ServerModule::Process(std::shared_ptr<ServerRequest> request)
-{
-    ServerAction<>& action = *request->serverAction;
-    if (m_Http == nullptr || m_Reachability == nullptr)
-        throw std::logic_error("ServerModule on '" + Owner().Name() + "' was never injected: it cannot send");
-    for (;;)
-    {
-        // Built anew for every run, so a retry sends the providers' newest values.
-        const std::string address = Address(action);
-        AddCommonFields(action);
-        ENGINE_LOG("#PLENK# Request url = ", address, ", postData = ", LoggedFields(action.postData));
-        const engine::HttpForm form = ToForm(action.postData);
-
-        std::string lastError;
-        std::optional<std::string> refusedReply;
-        for (int attempt = 0; attempt < Attempts && !refusedReply; ++attempt)
-        {
-            double wait = m_RetryTimers[static_cast<std::size_t>(attempt)];
-            if (wait > 0.0 && !m_Reachability->IsReachable())
-                wait = UnreachableWaitSeconds;
-            if (wait > 0.0)
-                co_await engine::WaitRealSeconds(wait);
-            if (attempt > 0)
-            {
-                const engine::FormatArg arguments[] = {action.ClassName(), RealtimeNow()};
-                ENGINE_LOG(engine::TryFormatComposite("Retrying for {0} in time {1}", arguments).text);
-            }
-
-            const engine::HttpTransfer transfer = m_Http->Post(
-                address, form, m_RequestTimeout, std::make_shared<ZentuCertificateHandler>(m_PinnedCertificate));
-            const engine::HttpResult result = co_await transfer;
-            if (!result.HasReply())
-            {
-                lastError = result.error;
-                continue;
-            }
-
-            // Whatever the status: an error page is a reply like any other.
-            const std::string& body = result.reply->body;
-            ENGINE_LOG("#PLENK# Server reponse: ", engine::RedactSecrets(body));
-            request->RequestDone(RealtimeNow());
-            bool accepted = false;
-            std::string refusal;
-            try
-            {
-                action.OnResponse(body);
-                accepted = true;
-            }
-            catch (...)
-            {
-                refusal = Describe(std::current_exception());
-            }
-            if (accepted)
-            {
-                Publish(RequestDoneEvent(std::string(action.id()), request->duration));
-                Publish(action);
-                co_return;
-            }
-            ENGINE_LOG_ERROR("Parsing error for ", action.ClassName());
-            lastError = std::move(refusal);
-            refusedReply = body;
-        }
-        if (refusedReply && m_LoginRefusedHandler && RefusesTheLogin(*refusedReply, action.id()))
-        {
-            ENGINE_LOG_WARNING("The server refused the login of the ", action.ClassName(), " request");
-            // Out of the queue while the handler runs: the new login it makes must not wait behind this request.
-            Remove(*request);
-            engine::Task<LoginRefusal> handled = m_LoginRefusedHandler(*request);
-            const LoginRefusal refusal = co_await handled;
-            if (refusal == LoginRefusal::Drop)
-                throw RequestDroppedError("The " + action.ClassName() + " request was dropped: its login is gone");
-            // Back in the queue: released again when it is sent again, in flight at once when it waits for the
-            // player, so that it holds the later requests as every request waiting for the player does.
-            request->isQueued = refusal != LoginRefusal::SendAgain;
-            m_RequestsQueue.push_back(request);
-            if (refusal == LoginRefusal::SendAgain)
-            {
-                while (!request->isQueued)
-                    co_await engine::NextFrame();
-                continue;
-            }
-        }
-        co_await Retry(request, std::move(lastError), std::move(refusedReply));
     }
 }
 

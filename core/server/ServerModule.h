@@ -119,9 +119,9 @@ private:
     void Construct(RequestBuffer& requestBuffer, engine::IHttpClient& http, engine::INetworkReachability& reachability,
                    engine::AppSettings& settings, engine::ApplicationEvents* applicationEvents);
 
-    engine::Task<> HandOver(std::shared_ptr<ServerRequest> request);
+    // The request, once done.
+    engine::Task<std::shared_ptr<ServerRequest>> HandOver(std::shared_ptr<ServerRequest> request);
     engine::Task<> PumpQueue();
-    engine::Task<> Process(std::shared_ptr<ServerRequest> request);
     engine::Task<> Retry(std::shared_ptr<ServerRequest> request, std::string error, std::optional<std::string> reply);
 
     [[nodiscard]] std::string Address(const ServerAction<>& action) const;

@@ -659,9 +659,22 @@ void CurlHttpClient::Pump()
     }
     if (m_Multi != nullptr)
     {
+        // A few rounds, none of them waiting: each goes on while the sockets already have something for it, so
+        // that a connect and its request (and a reply already there) take one frame, not one frame a step.
+        constexpr int MaxRounds = 4;
         int running = 0;
-        if (const CURLMcode performed = curl_multi_perform(m_Multi, &running); performed != CURLM_OK)
-            ENGINE_LOG_ERROR("#Http# libcurl could not advance its transfers (", curl_multi_strerror(performed), ")");
+        for (int round = 0; round < MaxRounds; ++round)
+        {
+            if (const CURLMcode performed = curl_multi_perform(m_Multi, &running); performed != CURLM_OK)
+            {
+                ENGINE_LOG_ERROR("#Http# libcurl could not advance its transfers (", curl_multi_strerror(performed),
+                                 ")");
+                break;
+            }
+            int ready = 0;
+            if (running == 0 || curl_multi_wait(m_Multi, nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
+                break;
+        }
         // A refused or broken handshake leaves its reasons queued on this thread; curl has read what it needs.
         ERR_clear_error();
         int queued = 0;
