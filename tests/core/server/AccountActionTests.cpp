@@ -183,6 +183,29 @@ TEST(AccountActionReplies, TheLoginOfARegistrationOrALoginIsLeftInTheResultForTh
     EXPECT_EQ(login->serverResult->token, "tok-77ab");
 }
 
+TEST(AccountActionReplies, ASuccessWithoutTheLoginItMustCarryIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::shared_ptr<zentu::ServerAction<>>()> make;
+        const char* reply;
+    } cases[] = {
+        {"RegisterWithoutToken", [] { return std::make_shared<zentu::RegisterServerAction>("pass-5c3b"); },
+         R"({"id":1,"hashedId":"hash-41aa"})"},
+        {"RegisterWithoutHashedId", [] { return std::make_shared<zentu::RegisterServerAction>("pass-5c3b"); },
+         R"({"id":1,"token":"tok-9d2e","hashedId":""})"},
+        {"LoginWithoutToken", [] { return std::make_shared<zentu::LoginServerAction>("hash-41aa", "pass-5c3b"); },
+         R"({"id":1})"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto action = c.make();
+        EXPECT_THROW(action->OnResponse(c.reply), zentu::ServerReplyError);
+    }
+}
+
 TEST(AccountActionReplies, ADataObjectIsRegisteredOnlyOnce)
 {
     PlayerDataObjects objects;
