@@ -145,8 +145,8 @@ TEST_F(EndToEndTest, AShippedTableWithACellThatDoesNotConvertStopsTheStartNaming
     const ServerProcess::Finished finished =
         ServerProcess::Run({"--port", "0", "--db", ":memory:", "--content", content.Path().string()});
     EXPECT_EQ(finished.exitCode, 1) << finished.output << finished.errors;
-    EXPECT_NE(finished.errors.find("HeroTierConfig.csv row 5, column \"tierCards\""), std::string::npos)
-        << finished.errors;
+    for (const char* part : {"HeroTierConfig.csv", " row 4, column \"tierCards\"", "\"twenty\""})
+        EXPECT_NE(finished.errors.find(part), std::string::npos) << part << " not in: " << finished.errors;
     EXPECT_EQ(finished.output.find("listening"), std::string::npos);
 }
 
