@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace
@@ -32,6 +33,35 @@ TEST(Utf8Check, AcceptsWellFormedTextOnly)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(engine::IsValidUtf8(c.text), c.valid);
+    }
+}
+
+TEST(Utf16Units, CharactersBecomeTheirUnitsAndBrokenBytesOneReplacementEach)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view text;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"Empty", "", u""},
+        {"Ascii", "Hero", u"Hero"},
+        {"TwoAndThreeBytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+        {"AboveTheBasicPlaneIsASurrogatePair", "a\xF0\x9F\x8E\xAE", u"a\xD83C\xDFAE"},
+        {"LastCodePoint", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+        {"CutOffSequenceIsOneReplacement", "ok\xE2\x82", u"ok\xFFFD"},
+        {"CutOffBeforeAnotherCharacter", "\xE2\x82(", u"\xFFFD("},
+        {"StrayContinuations", "\x80\x80", u"\xFFFD\xFFFD"},
+        {"Overlong", "\xC0\x80", u"\xFFFD\xFFFD"},
+        {"Surrogate", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::u16string units;
+        engine::ForEachUtf16Unit(c.text, [&units](char16_t unit) { units += unit; });
+        EXPECT_EQ(units, c.units);
     }
 }
 
