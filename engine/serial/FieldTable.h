@@ -162,7 +162,8 @@ private:
 /// text that reads back to the same float); std::string; enums with EnumNames (by name, or a declared number);
 /// glm vec2/3/4 as [x, y, ...]; glm::quat as [x, y, z, w] (normalised on reading when off unit length by more than
 /// rounding) or as Euler degrees [x, y, z] (engine::Euler), always written as [x, y, z, w] so it reads back exactly;
-/// engine::Color as [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA"; structs with DeclareFields (their own or a base's) as
+/// engine::Color as [r, g, b, a] or "#RRGGBB" / "#RRGGBBAA"; engine::Color32 the same with channels of whole numbers
+/// 0 to 255, written as [r, g, b, a]; structs with DeclareFields (their own or a base's) as
 /// objects; std::optional (null is none); std::vector as lists; std::map, std::unordered_map and
 /// std::vector<std::pair<K, V>> (insertion-ordered) as objects, with text or integer keys (written as decimal text);
 /// Handle<GameObject> and Handle<C> for a component or interface C as the referenced object's "id" (resolved later,

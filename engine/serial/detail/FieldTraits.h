@@ -127,7 +127,7 @@ concept Integer = std::integral<V> && !std::same_as<V, bool>;
 // Kinds read and written as one JSON value with no inner structure worth walking.
 template <typename V>
 concept Scalar = std::same_as<V, bool> || Integer<V> || std::floating_point<V> || std::same_as<V, std::string> ||
-    NamedEnum<V> || IsGlmVector<V> || std::same_as<V, glm::quat> || std::same_as<V, Color>;
+    NamedEnum<V> || IsGlmVector<V> || std::same_as<V, glm::quat> || std::same_as<V, Color> || std::same_as<V, Color32>;
 
 // Curves and gradients: read and written as objects of keys, by their own readers (MathFields.cpp), which check the
 // keys as a whole (their order, their times) as well as each value.

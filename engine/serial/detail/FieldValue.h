@@ -283,6 +283,30 @@ template <typename V>
         }
         reason = "not a colour: expected [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
     }
+    else if constexpr (std::same_as<V, Color32>)
+    {
+        if (value.is_string())
+        {
+            if (auto color = ParseHexColor32(value.get_ref<const std::string&>()))
+                return color;
+        }
+        else if (value.is_array() && value.size() == 4)
+        {
+            std::array<std::uint8_t, 4> channels{};
+            bool good = true;
+            for (std::size_t i = 0; i < 4 && good; ++i)
+            {
+                std::string channelReason;
+                const auto channel = ReadInteger<std::uint8_t>(value[i], channelReason);
+                good = channel.has_value();
+                if (good)
+                    channels[i] = *channel;
+            }
+            if (good)
+                return Color32{channels[0], channels[1], channels[2], channels[3]};
+        }
+        reason = "not a colour: expected [r, g, b, a] of whole numbers 0 to 255 or \"#RRGGBB\" / \"#RRGGBBAA\"";
+    }
     else
     {
         static_assert(AlwaysFalse<V>);
@@ -629,6 +653,8 @@ template <typename V>
     else if constexpr (std::same_as<V, Color>)
         return Json::array(
             {FloatToJson(source.r), FloatToJson(source.g), FloatToJson(source.b), FloatToJson(source.a)});
+    else if constexpr (std::same_as<V, Color32>)
+        return Json::array({source.r, source.g, source.b, source.a});
     else
         static_assert(AlwaysFalse<V>);
 }

@@ -472,4 +472,56 @@ TEST(FieldTableCopy, CopiesEveryDeclaredField)
     EXPECT_EQ(Written(copy), Written(original));
 }
 
+// A colour of one byte per channel, as presets author them.
+struct Badge
+{
+    engine::Color32 rim{1, 2, 3, 4};
+
+    static void DeclareFields(engine::FieldTable<Badge>& fields) { fields.Add("rim", &Badge::rim); }
+};
+
+TEST(FieldTableAuthored, ByteColoursReadFromHexOrWholeChannelsAndRefuseAnythingElse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* document;
+        std::optional<engine::Color32> read; // none: refused, the default stays
+    };
+    const Case cases[] = {
+        {"HexWithAlpha", R"({"rim": "#FF000080"})", engine::Color32{255, 0, 0, 128}},
+        {"HexWithoutAlphaIsOpaque", R"({"rim": "#3ffffc"})", engine::Color32{63, 255, 252, 255}},
+        {"Channels", R"({"rim": [255, 0, 0, 200]})", engine::Color32{255, 0, 0, 200}},
+        {"WholeNumbersWrittenWithAPoint", R"({"rim": [0.0, 0, 0, 32.0]})", engine::Color32{0, 0, 0, 32}},
+        {"ChannelAbove255", R"({"rim": [256, 0, 0, 255]})", std::nullopt},
+        {"NegativeChannel", R"({"rim": [0, -1, 0, 255]})", std::nullopt},
+        {"FractionalChannel", R"({"rim": [0, 0, 0.5, 255]})", std::nullopt},
+        {"ThreeChannels", R"({"rim": [0, 0, 0]})", std::nullopt},
+        {"Name", R"({"rim": "red"})", std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tests::CapturedLog log;
+        engine::FieldReadContext context(FileLabel, engine::FieldReadMode::Authored);
+        Badge badge;
+        engine::FieldsOf<Badge>().Read(badge, Json::parse(c.document), context);
+        EXPECT_EQ(badge.rim, c.read.value_or(Badge{}.rim));
+        EXPECT_EQ(log.ContainsWarning("rim: bad value"), !c.read.has_value());
+    }
+}
+
+TEST(FieldTableAuthored, ByteColoursAreWrittenAsTheirChannelsAndReadBack)
+{
+    Badge badge;
+    badge.rim = {208, 39, 50, 255};
+
+    const std::string text = engine::WriteRecord(badge);
+    const auto read = engine::ReadRecord<Badge>(text);
+
+    EXPECT_NE(text.find("[208,39,50,255]"), std::string::npos) << text;
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->rim, badge.rim);
+}
+
 } // namespace
