@@ -3,6 +3,8 @@
 #include <execinfo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -19,12 +21,31 @@ struct SinkEntry
     std::shared_ptr<ILogSink> sink;
 };
 
+using SinkList = std::vector<SinkEntry>;
+
+// The sink list is never changed in place: adding or removing a sink puts a new list in and moves the generation
+// on. Each thread keeps the list it last took and takes it again only when the generation has moved, so that a line
+// costs no lock and no counted copy: the threads that log at once would otherwise queue on both.
 struct SinkRegistry
 {
     std::mutex mutex;
-    std::vector<SinkEntry> sinks;
+    std::shared_ptr<const SinkList> sinks = std::make_shared<const SinkList>();
+    std::atomic<std::uint64_t> generation{1};
     Log::SinkId nextId = 1;
 };
+
+// Puts in the list made from the current one by change; the old list is let go after the lock, as the sink it may
+// hold last may log from its destructor.
+template <typename Change>
+void ReplaceSinks(SinkRegistry& registry, const Change& change)
+{
+    std::shared_ptr<const SinkList> old;
+    std::lock_guard lock(registry.mutex);
+    auto next = std::make_shared<SinkList>(*registry.sinks);
+    change(*next);
+    old = std::exchange(registry.sinks, std::move(next));
+    registry.generation.fetch_add(1, std::memory_order_release);
+}
 
 SinkRegistry& Registry()
 {
@@ -36,6 +57,23 @@ SinkRegistry& Registry()
 // A sink that logs while writing would otherwise recurse without end.
 constexpr int MaxNestedWrites = 4;
 thread_local int t_WriteDepth = 0;
+
+// Set when the thread's own list has gone (at thread exit): what logs after that takes the list under the lock.
+thread_local bool t_ThreadSinksGone = false;
+
+// The sink list a thread took last, with the generation it was taken at. A removed sink may live on in it until
+// the thread's next line or its end, but is never written to once the thread has seen the generation move.
+struct ThreadSinks
+{
+    std::uint64_t generation = 0;
+    std::shared_ptr<const SinkList> sinks;
+
+    ThreadSinks() = default;
+    ~ThreadSinks() { t_ThreadSinksGone = true; }
+    ThreadSinks(const ThreadSinks&) = delete;
+    ThreadSinks& operator=(const ThreadSinks&) = delete;
+};
+thread_local ThreadSinks t_ThreadSinks;
 
 } // namespace
 
@@ -61,18 +99,19 @@ Log::SinkId Log::AddSink(std::shared_ptr<ILogSink> sink)
 {
     if (!sink)
         return 0;
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    const SinkId id = registry.nextId++;
-    registry.sinks.push_back({id, std::move(sink)});
+    SinkId id = 0;
+    ReplaceSinks(Registry(), [&](SinkList& sinks) {
+        id = Registry().nextId++;
+        sinks.push_back({id, std::move(sink)});
+    });
     return id;
 }
 
 void Log::RemoveSink(SinkId id)
 {
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    std::erase_if(registry.sinks, [id](const SinkEntry& entry) { return entry.id == id; });
+    ReplaceSinks(Registry(), [id](SinkList& sinks) {
+        std::erase_if(sinks, [id](const SinkEntry& entry) { return entry.id == id; });
+    });
 }
 
 void Log::Write(LogLevel level, std::string message)
@@ -88,16 +127,31 @@ void Log::Write(LogLevel level, std::string message, std::string stackTrace)
     if (t_WriteDepth >= MaxNestedWrites)
         return;
 
-    std::vector<SinkEntry> sinks;
+    auto& registry = Registry();
+    // Let go only on return: the sink a list holds last may log from its destructor.
+    std::shared_ptr<const SinkList> held;
+    const SinkList* sinks = nullptr;
+    // A line written by a sink (depth above 0) takes its own list: the thread's list is being walked further out.
+    if (t_WriteDepth == 0 && !t_ThreadSinksGone)
     {
-        auto& registry = Registry();
+        if (t_ThreadSinks.generation != registry.generation.load(std::memory_order_acquire))
+        {
+            std::lock_guard lock(registry.mutex);
+            held = std::exchange(t_ThreadSinks.sinks, registry.sinks);
+            t_ThreadSinks.generation = registry.generation.load(std::memory_order_relaxed);
+        }
+        sinks = t_ThreadSinks.sinks.get();
+    }
+    else
+    {
         std::lock_guard lock(registry.mutex);
-        sinks = registry.sinks;
+        held = registry.sinks;
+        sinks = held.get();
     }
 
     const LogEntry entry{level, std::move(message), std::move(stackTrace)};
     ++t_WriteDepth;
-    for (const auto& sink : sinks)
+    for (const auto& sink : *sinks)
     {
         try
         {

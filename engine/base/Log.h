@@ -37,9 +37,10 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-/// The process's one log. Sinks are added and removed at run time from any thread; the sink list is copied under
-/// the lock and the sinks are called outside it, so a sink may add or remove sinks. A sink removed while another
-/// thread is writing may still receive that one line.
+/// The process's one log. Sinks are added and removed at run time from any thread; a thread takes the sink list
+/// anew only once it has changed, and calls the sinks outside any lock, so a sink may add or remove sinks. A sink
+/// removed while another thread is writing may still receive that one line, and a thread that logged before the
+/// removal may keep the sink object alive (never writing to it) until its next line or its end.
 /// Secrets (tokens, passwords, hashed ids) must never be handed to it.
 class Log final
 {
