@@ -210,6 +210,12 @@ void SkipBlanks(std::string_view pattern, std::size_t& at)
 
 } // namespace
 
+const NumberLocale& InvariantNumberLocale()
+{
+    static const NumberLocale invariant;
+    return invariant;
+}
+
 FormatArg::FormatArg(std::string value)
     : m_Value(std::move(value))
 {

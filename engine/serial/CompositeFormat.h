@@ -73,6 +73,10 @@ struct NumberLocale
     std::string percentPattern = "n%"; // "n" stands for the number: "n%", "n %", "%n"
 };
 
+/// The invariant conventions, made once: the default of every formatting call, which would otherwise build a locale
+/// of four texts for each number it writes.
+[[nodiscard]] const NumberLocale& InvariantNumberLocale();
+
 namespace detail
 {
 // Characters are not numbers: 'a' formatted as 97 would be a wrong text, so they do not convert at all.
@@ -137,10 +141,10 @@ struct CompositeFormatResult
 /// "{index[,alignment][:format]}" placeholders, "{{" and "}}" for braces. Never throws, never reads an argument
 /// as a pattern.
 [[nodiscard]] CompositeFormatResult TryFormatComposite(std::string_view pattern, std::span<const FormatArg> args,
-                                                       const NumberLocale& locale = {});
+                                                       const NumberLocale& locale = InvariantNumberLocale());
 /// One value in one format, as inside a placeholder ("D2", "#.##", "N1", "P0", "" for the general form); none for a
 /// format that is malformed or does not apply.
 [[nodiscard]] std::optional<std::string> TryFormatValue(const FormatArg& value, std::string_view format,
-                                                        const NumberLocale& locale = {});
+                                                        const NumberLocale& locale = InvariantNumberLocale());
 
 } // namespace engine

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 namespace engine::detail
 {
@@ -36,8 +41,9 @@ void TrimZeros(DecimalNumber& number)
     number.pointPosition -= static_cast<std::int64_t>(first);
 }
 
-// Reads the "[-]d[.ddd]e(+|-)xx" text that std::to_chars writes in scientific form.
-DecimalNumber FromScientificText(std::string_view text)
+// Reads the "[-]d[.ddd]e(+|-)xx" text that std::to_chars writes in scientific form, keeping at most maxDigits of its
+// leading digits (at least 1) and none of its trailing zeros.
+DecimalNumber FromScientificText(std::string_view text, std::size_t maxDigits = std::string_view::npos)
 {
     DecimalNumber number;
     std::size_t at = 0;
@@ -46,12 +52,21 @@ DecimalNumber FromScientificText(std::string_view text)
         number.negative = true;
         ++at;
     }
-    for (; at < text.size() && text[at] != 'e'; ++at)
+    const std::size_t exponentAt = std::min(text.find('e', at), text.size());
+    std::string_view mantissa = text.substr(at, exponentAt - at);
+    if (!mantissa.empty())
     {
-        if (text[at] != '.')
-            number.digits.push_back(text[at]);
+        // "d" then ".ddd": the first digit, then the rest as one run, cut before the digits that are not wanted and
+        // before the zeros that end an exact expansion.
+        std::string_view fraction = mantissa.size() > 2 ? mantissa.substr(2) : std::string_view();
+        fraction = fraction.substr(0, std::max<std::size_t>(maxDigits, 1) - 1);
+        fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+        number.digits.reserve(1 + fraction.size());
+        number.digits.push_back(mantissa.front());
+        number.digits.append(fraction);
     }
     int exponent = 0;
+    at = exponentAt;
     if (at < text.size())
     {
         ++at;
@@ -64,18 +79,107 @@ DecimalNumber FromScientificText(std::string_view text)
     return number;
 }
 
-// Every digit of the binary value. Rounding is left to RoundAt: std::to_chars rounds a shortened text half to even,
-// and an exact half (1.0078125f to seven digits) has to go away from zero like every other.
+// The leading digits of the binary value's exact expansion, as many as are asked for: rounding to n digits looks at
+// the first n + 1 alone, so the rest need not be read. Rounding is left to RoundAt: std::to_chars rounds a shortened
+// text half to even, and an exact half (1.0078125f to seven digits) has to go away from zero like every other.
 template <typename F>
-DecimalNumber ExactDecimal(F value)
+DecimalNumber ExactDecimal(F value, std::size_t digits)
 {
     constexpr int precision = std::is_same_v<F, float> ? FloatExactPrecision : DoubleExactPrecision;
-    std::array<char, ExactBufferSize> buffer{};
+    std::array<char, ExactBufferSize> buffer; // only what std::to_chars writes is read
     const auto result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, precision);
     if (result.ec != std::errc{})
         return {};
-    return FromScientificText(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
+    return FromScientificText(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())),
+                              digits);
+}
+
+// 128-bit arithmetic, which the compilers we build with have as an extension.
+__extension__ using Uint128 = unsigned __int128;
+
+constexpr int MaxExactPowerOfFive = 44; // 5^44 times a 24-bit float significand stays below 2^128
+constexpr int MaxExactShift = 40; // a 24-bit significand shifted by 40 stays below 2^64
+
+constexpr std::array<Uint128, MaxExactPowerOfFive + 1> PowersOfFive = [] {
+    std::array<Uint128, MaxExactPowerOfFive + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k)
+        powers[k] = powers[k - 1] * 5;
+    return powers;
+}();
+
+constexpr std::array<Uint128, 39> PowersOfTen = [] {
+    std::array<Uint128, 39> powers{}; // up to 10^38, the largest below 2^128
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k)
+        powers[k] = powers[k - 1] * 10;
+    return powers;
+}();
+
+// How many decimal digits n (> 0) has: its bit length times log10(2) (1233 / 4096) is the count or one less.
+std::size_t DigitCount(Uint128 n)
+{
+    const auto high = static_cast<std::uint64_t>(n >> 64);
+    const int bits = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+    const auto estimate = static_cast<std::size_t>((bits * 1233) >> 12);
+    return n < PowersOfTen[estimate] ? estimate : estimate + 1;
+}
+
+// The leading decimal digits of n (> 0), at most maxDigits of them (at least 1), and how many digits n has in all.
+struct LeadingDigits
+{
+    std::string digits;
+    std::int64_t length = 0;
+};
+
+LeadingDigits LeadingDigitsOf(Uint128 n, std::size_t maxDigits)
+{
+    const std::size_t length = DigitCount(n);
+    const std::size_t kept = std::min(length, std::clamp<std::size_t>(maxDigits, 1, 19));
+    // Dividing by a power of ten cuts the digits off exactly, so what is left is their truncation.
+    const auto leading = static_cast<std::uint64_t>(n / PowersOfTen[length - kept]);
+    std::array<char, 20> buffer;
+    char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), leading).ptr;
+    return {std::string(buffer.data(), end), static_cast<std::int64_t>(length)};
+}
+
+// The exact expansion of a float, read off its significand and exponent with integer arithmetic: m × 2^e is
+// m × 5^-e / 10^-e. Most floats the game shows (from about 5e-7 up to 2^64) fit 128 bits that way, and this costs a
+// fraction of the general text conversion; none for the others. At most `digits` leading digits are kept.
+std::optional<DecimalNumber> ExactDecimalByIntegers(float value, std::size_t digits)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t biasedExponent = (bits >> 23) & 0xFFu;
+    if (biasedExponent == 0xFFu)
+        return std::nullopt;
+    std::uint32_t significand = bits & 0x7FFFFFu;
+    int exponent = -149; // of the smallest subnormal
+    if (biasedExponent != 0)
+    {
+        significand |= 0x800000u;
+        exponent = static_cast<int>(biasedExponent) - 150;
+    }
+    DecimalNumber number;
+    number.negative = (bits >> 31) != 0;
+    if (significand == 0)
+    {
+        number.pointPosition = 1; // as the text "0e+00" reads
+        return number;
+    }
+    // Halving the significand while the exponent is negative keeps the value and the powers of five small.
+    const int halvings = std::min(std::countr_zero(significand), std::max(-exponent, 0));
+    significand >>= halvings;
+    exponent += halvings;
+    if (exponent > MaxExactShift || exponent < -MaxExactPowerOfFive)
+        return std::nullopt;
+    const Uint128 scaled = exponent >= 0 ? Uint128{significand} << exponent
+                                         : Uint128{significand} * PowersOfFive[static_cast<std::size_t>(-exponent)];
+    LeadingDigits leading = LeadingDigitsOf(scaled, digits);
+    number.digits = std::move(leading.digits);
+    number.pointPosition = exponent >= 0 ? leading.length : leading.length + exponent;
+    TrimZeros(number);
+    return number;
 }
 
 template <typename F>
@@ -123,6 +227,12 @@ void RoundAt(DecimalNumber& number, std::int64_t kept)
     TrimZeros(number);
 }
 
+// The digits that rounding to that many significant digits reads: those kept and the one after them.
+std::size_t RoundingDigits(int significantDigits)
+{
+    return static_cast<std::size_t>(std::max(significantDigits, 1)) + 1;
+}
+
 } // namespace
 
 DecimalNumber DecimalFromInteger(std::uint64_t magnitude, bool negative)
@@ -139,14 +249,16 @@ DecimalNumber DecimalFromInteger(std::uint64_t magnitude, bool negative)
 
 DecimalNumber DecimalFromFloat(float value, int significantDigits)
 {
-    DecimalNumber number = ExactDecimal(value);
+    const std::size_t digits = RoundingDigits(significantDigits);
+    std::optional<DecimalNumber> exact = ExactDecimalByIntegers(value, digits);
+    DecimalNumber number = exact ? std::move(*exact) : ExactDecimal(value, digits);
     RoundToSignificant(number, significantDigits);
     return number;
 }
 
 DecimalNumber DecimalFromDouble(double value, int significantDigits)
 {
-    DecimalNumber number = ExactDecimal(value);
+    DecimalNumber number = ExactDecimal(value, RoundingDigits(significantDigits));
     RoundToSignificant(number, significantDigits);
     return number;
 }

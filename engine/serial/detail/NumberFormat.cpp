@@ -5,6 +5,7 @@
 #include "engine/serial/detail/CustomNumberPattern.h"
 #include "engine/serial/detail/DecimalNumber.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -329,6 +330,29 @@ struct StandardFormat
     return {WithSign(number, std::move(text), locale), {}};
 }
 
+// The custom patterns met last on this thread, parsed: the screens format the same few patterns over and over, and
+// parsing one costs as much as writing the number. Valid until the next call on the same thread.
+[[nodiscard]] const CustomNumberPatternParse& ParsedPattern(std::string_view format)
+{
+    struct Cached
+    {
+        std::string format;
+        CustomNumberPatternParse parsed;
+    };
+    constexpr std::size_t CachedPatterns = 8;
+    thread_local std::array<std::optional<Cached>, CachedPatterns> cache;
+    thread_local std::size_t nextSlot = 0;
+    for (const std::optional<Cached>& cached : cache)
+    {
+        if (cached && cached->format == format)
+            return cached->parsed;
+    }
+    std::optional<Cached>& slot = cache[nextSlot];
+    nextSlot = (nextSlot + 1) % CachedPatterns;
+    slot = Cached{std::string(format), CustomNumberPattern::Parse(format)};
+    return slot->parsed;
+}
+
 } // namespace
 
 NumberFormatResult FormatNumber(const NumberValue& value, std::string_view format, const NumberLocale& locale)
@@ -343,9 +367,9 @@ NumberFormatResult FormatNumber(const NumberValue& value, std::string_view forma
             return {std::nullopt, Concat("has a precision above ", MaxPrecision)};
         return FormatStandard(value, *standard, locale);
     }
-    auto parsed = CustomNumberPattern::Parse(format);
+    const CustomNumberPatternParse& parsed = ParsedPattern(format);
     if (!parsed.pattern)
-        return {std::nullopt, std::move(parsed.problem)};
+        return {std::nullopt, parsed.problem};
     if (!IsInteger(value) && !std::isfinite(value.floating))
         return {NonFiniteText(value.floating, locale), {}};
     return {parsed.pattern->Format(SourceDigits(value), locale), {}};

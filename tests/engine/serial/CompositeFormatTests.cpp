@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -424,6 +429,96 @@ TEST(CompositeFormat, OddPatternsNeverThrowAndFailWhole)
         }
     }
     EXPECT_GT(failures, 0) << "the alphabet should reach malformed patterns";
+}
+
+// A float in the "E6" form from its exact binary value, worked out here from the full expansion: seven significant
+// digits, the eighth deciding, halves away from zero.
+std::string ExactE6(float value)
+{
+    std::array<char, 200> buffer;
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, 111);
+    std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e))
+    {
+        if (c != '.')
+            digits += c;
+    }
+    int exponent = 0;
+    std::string_view exponentText = text.substr(e + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+    std::string kept = digits.substr(0, 7);
+    if (digits[7] >= '5')
+    {
+        std::size_t at = kept.size();
+        while (at > 0 && kept[at - 1] == '9')
+            kept[--at] = '0';
+        if (at == 0)
+        {
+            kept.insert(kept.begin(), '1');
+            kept.pop_back();
+            ++exponent;
+        }
+        else
+            ++kept[at - 1];
+    }
+    std::string exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+    exponentDigits.insert(0, 3 - exponentDigits.size(), '0');
+    return std::string(negative ? "-" : "") + kept.substr(0, 1) + "." + kept.substr(1) + "E" +
+           (exponent < 0 ? "-" : "+") + exponentDigits;
+}
+
+TEST(CompositeFormat, FloatsRoundFromTheirExactBinaryValueAcrossTheirWholeRange)
+{
+    std::vector<float> values = {1.0078125f,
+                                 4194304.5f,
+                                 2.675f,
+                                 0.1f,
+                                 16777216.0f,
+                                 9.9999995f,
+                                 0.999999970198f,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::epsilon()};
+    // Around where the exponent leaves 64 and 128 bits of room: 2^64 and 2^-21.
+    for (const float around : {18446744073709551616.0f, 4.76837158203125e-07f})
+    {
+        float below = around;
+        float above = around;
+        for (int i = 0; i < 100; ++i)
+        {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, std::numeric_limits<float>::infinity());
+            values.push_back(below);
+            values.push_back(above);
+        }
+    }
+    // A spread over every exponent, both signs.
+    for (std::uint64_t bits = 1; bits < 0xFF800000ull; bits += 40961)
+    {
+        const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        if (std::isfinite(value) && value != 0.0f)
+            values.push_back(value);
+    }
+    int mismatches = 0;
+    for (const float value : values)
+    {
+        const std::string expected = ExactE6(value);
+        const std::optional<std::string> written = engine::TryFormatValue(value, "E6");
+        if (written != expected && ++mismatches <= 10)
+            ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": wrote "
+                          << written.value_or("none") << ", exact " << expected;
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << values.size() << " floats";
 }
 
 } // namespace
