@@ -2,6 +2,7 @@
 
 #include "core/CoreComponents.h"
 #include "core/CoreProjectInstaller.h"
+#include "gui/GuiComponents.h"
 #include "progression/ProgressionContent.h"
 
 #include "engine/base/Log.h"
@@ -219,6 +220,8 @@ int Application::Run()
     engine::RegisterContextComponents(components);
     zentu::RegisterCoreComponents(components);
     zentu::RegisterCoreAssets(resources);
+    zentu::RegisterGuiComponents(components);
+    zentu::RegisterGuiAssets(resources);
     zentu::RegisterProgressionComponents(components);
     zentu::RegisterProgressionAssets(resources);
     engine::World world;

@@ -1,10 +1,10 @@
-#include "core/CoreComponents.h"
 #include "core/CoreManager.h"
 #include "core/LocalizationModule.h"
 #include "core/ModuleManager.h"
 #include "core/PersistenceModule.h"
 #include "core/server/RequestBuffer.h"
 #include "core/server/ServerModule.h"
+#include "gui/diagnostics/LogModule.h"
 #include "progression/EnergyManager.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
@@ -92,8 +92,15 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     EXPECT_TRUE(server->WasInitialized());
     const zentu::ModuleManager* moduleManager = context->TryResolve<zentu::CoreManager>()->moduleManager.Get();
     ASSERT_NE(moduleManager, nullptr);
-    ASSERT_FALSE(moduleManager->modules.empty());
-    EXPECT_EQ(moduleManager->modules.front().Get(), server) << "the server module starts first";
+    ASSERT_GE(moduleManager->modules.size(), 2u);
+    const auto* logModule = context->TryResolve<zentu::LogModule>();
+    ASSERT_NE(logModule, nullptr);
+    EXPECT_EQ(moduleManager->modules[0].Get(), logModule) << "the log module starts first, to keep the start-up";
+    EXPECT_EQ(moduleManager->modules[1].Get(), server) << "the server module starts right after it";
+    bool keptServerLine = false;
+    for (const auto& entry : logModule->logEntries())
+        keptServerLine = keptServerLine || entry->message() == "ServerModule environment: Local (ServerEnviroment)";
+    EXPECT_TRUE(keptServerLine) << "the log module keeps what the modules after it log as they start";
     EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "ServerModule environment: Local (ServerEnviroment)"));
     EXPECT_EQ(server->url(), "http://127.0.0.1:8731");
     EXPECT_NE(context->TryResolve<zentu::RequestBuffer>(), nullptr);

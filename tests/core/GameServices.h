@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/CoreComponents.h"
+#include "gui/GuiComponents.h"
 #include "progression/ProgressionContent.h"
 
 #include "engine/content/AppSettings.h"
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
@@ -31,13 +33,15 @@ struct GameServices
         : settings(ReadShippedSettings())
     {
         zentu::RegisterCoreAssets(resources);
+        zentu::RegisterGuiAssets(resources);
         zentu::RegisterProgressionAssets(resources);
     }
 
-    // The components the shipped scenes name, as the game registers them.
+    // The component types of every layer the shipped scenes name, as the game registers them.
     static void RegisterComponents(engine::ComponentRegistry& registry)
     {
         zentu::RegisterCoreComponents(registry);
+        zentu::RegisterGuiComponents(registry);
         zentu::RegisterProgressionComponents(registry);
     }
 

@@ -1,4 +1,3 @@
-#include "core/CoreComponents.h"
 #include "core/SceneLoader.h"
 #include "core/Scenes.h"
 #include "tests/core/CoreTestWorld.h"

@@ -3,6 +3,7 @@
 #include "core/ModuleManager.h"
 #include "core/configurations/ConfigurationsData.h"
 #include "core/configurations/ConfigurationsModule.h"
+#include "core/server/ServerModule.h"
 #include "tests/core/CoreTestWorld.h"
 #include "tests/core/GameServices.h"
 #include "tests/core/configurations/ConfigurationTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -335,8 +337,12 @@ TEST(ShippedConfigurationsTest, TheShippedCoreSceneStartsTheModuleAfterTheServer
               std::make_pair(std::string("variant"), module->GetConfigurationsData()->variant));
     const zentu::ModuleManager* moduleManager = world.TryResolveInCoreScene<zentu::CoreManager>()->moduleManager.Get();
     ASSERT_NE(moduleManager, nullptr);
-    ASSERT_GE(moduleManager->modules.size(), 2u);
-    EXPECT_EQ(moduleManager->modules[1].Get(), module) << "it starts right after the server module";
+    const auto* server = world.TryResolveInCoreScene<zentu::ServerModule>();
+    const auto serverAt = std::find_if(moduleManager->modules.begin(), moduleManager->modules.end(),
+                                       [server](const auto& listed) { return listed.Get() == server; });
+    ASSERT_NE(serverAt, moduleManager->modules.end());
+    ASSERT_NE(serverAt + 1, moduleManager->modules.end());
+    EXPECT_EQ((serverAt + 1)->Get(), module) << "it starts right after the server module";
     EXPECT_FALSE(log.HasProblems());
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace engine
+{
+class ComponentRegistry;
+class Resources;
+} // namespace engine
+
+namespace zentu
+{
+
+// Adds the GUI layer's components (the diagnostics modules) to the types that scene and template files may name.
+void RegisterGuiComponents(engine::ComponentRegistry& registry);
+// Lets resources read the GUI layer's data assets (the colour and gradient presets).
+void RegisterGuiAssets(engine::Resources& resources);
+
+} // namespace zentu
