@@ -1,6 +1,8 @@
 #include "gui/GuiComponents.h"
 
 #include "gui/diagnostics/LogModule.h"
+#include "gui/presets/Colors.h"
+#include "gui/presets/Gradients.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/DataAsset.h"
@@ -15,7 +17,8 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
 
 void RegisterGuiAssets(engine::Resources& resources)
 {
-    (void)resources;
+    engine::RegisterDataAsset<DataPresets::Colors>(resources);
+    engine::RegisterDataAsset<DataPresets::Gradients>(resources);
 }
 
 } // namespace zentu

@@ -2,6 +2,7 @@
 
 #include "tests/core/CoreTestWorld.h"
 #include "tests/core/SkeletonTestTypes.h"
+#include "tests/gui/ColorPrinting.h"
 
 #include "engine/base/Log.h"
 #include "engine/math/Color.h"
@@ -16,15 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// Failure messages show a colour as its channels.
-namespace engine
-{
-void PrintTo(const Color32& color, std::ostream* out)
-{
-    *out << "(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a) << ")";
-}
-} // namespace engine
 
 namespace
 {
