@@ -31,6 +31,11 @@ void ForEachUtf16Unit(std::string_view text, Visit&& unit)
     std::size_t at = 0;
     while (at < text.size())
     {
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            unit(static_cast<char16_t>(text[at++]));
+            continue;
+        }
         const Utf8Character character = DecodeUtf8(text, at);
         at += character.length;
         if (character.codePoint < 0x10000)

@@ -318,10 +318,22 @@ void FindSecrets(std::string_view text, std::vector<Blank>& blanks)
     }
 }
 
+// Every blank starts at a secret name as written, or as escapes spell it: text with neither keeps all it holds. Most
+// lines of a log are such text, and this is all they cost.
+bool MayHoldSecrets(std::string_view text)
+{
+    if (text.find('\\') != std::string_view::npos)
+        return true;
+    return std::any_of(SecretNames.begin(), SecretNames.end(),
+                       [text](std::string_view name) { return text.find(name) != std::string_view::npos; });
+}
+
 } // namespace
 
 std::string RedactSecrets(std::string_view text)
 {
+    if (!MayHoldSecrets(text))
+        return std::string(text);
     std::vector<Blank> blanks;
     FindSecrets(text, blanks);
     std::string redacted;
