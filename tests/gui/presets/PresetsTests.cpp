@@ -121,7 +121,7 @@ TEST(ShippedPresets, AlienBulletTrailFadesFromOrangeToTransparentYellow)
     const Case cases[] = {
         {"Head", 0.0f, {255, 90, 40, 255}},
         {"Middle", 0.5f, {255, 145, 50, 128}},
-        {"Quarter", 0.25f, {255, 118, 45, 191}},
+        {"AFifthOfTheWay", 0.2f, {255, 112, 44, 204}},
         {"Tail", 1.0f, {255, 200, 60, 0}},
         {"PastTheTailHoldsTheLastKey", 2.0f, {255, 200, 60, 0}},
         {"BeforeTheHeadHoldsTheFirstKey", -1.0f, {255, 90, 40, 255}},
