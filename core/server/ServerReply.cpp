@@ -78,6 +78,12 @@ engine::Json ParseServerReply(std::string_view text, std::string_view route)
         throw ServerReplyError(engine::Concat("The reply to \"", route, "\" is not valid JSON (", text.size(),
                                               " bytes, unreadable at byte ", failure.byte, ")"));
     }
+    catch (const engine::Json::exception&)
+    {
+        // A number too large for a double ends the parse with an error of another kind, and no position.
+        throw ServerReplyError(engine::Concat("The reply to \"", route, "\" is not valid JSON (", text.size(),
+                                              " bytes, with a number beyond the range of a double)"));
+    }
     if (parsed.is_null())
         return nullptr;
     if (!parsed.is_object())

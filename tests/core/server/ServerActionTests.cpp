@@ -41,6 +41,7 @@ enum class Outcome
     Refused, // the reply was read; its id is not Success
     Empty, // nothing to read: the result is null
     Unfit, // a member of the wrong kind
+    NotJson, // not JSON text at all
 };
 
 struct ReplyCase
@@ -98,6 +99,7 @@ protected:
             EXPECT_EQ(action.serverResult, nullptr);
             break;
         case Outcome::Unfit:
+        case Outcome::NotJson:
             break;
         }
     }
@@ -125,6 +127,10 @@ void ExpectMessage(const std::string& message, const ReplyCase& replyCase, const
         break;
     case Outcome::Unfit:
         EXPECT_EQ(message.rfind("The reply to \"" + route + "\" does not have the expected form", 0), 0u) << message;
+        break;
+    case Outcome::NotJson:
+        EXPECT_EQ(message.rfind("The reply to \"" + route + "\" is not valid JSON (", 0), 0u) << message;
+        EXPECT_EQ(message.find("666"), std::string::npos) << "the reply's text is quoted: " << message;
         break;
     }
 }
@@ -167,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"Null", "null", Outcome::Empty, "", ""},
                       ReplyCase{"EmptyBody", "", Outcome::Empty, "", ""},
                       ReplyCase{"IdOfTheWrongKind", R"({"id":"first"})", Outcome::Unfit, "", ""},
-                      ReplyCase{"ErrorOfTheWrongKind", R"({"id":1,"error":{"code":7}})", Outcome::Unfit, "", ""}),
+                      ReplyCase{"ErrorOfTheWrongKind", R"({"id":1,"error":{"code":7}})", Outcome::Unfit, "", ""},
+                      ReplyCase{"NotJson", "<html>666</html>", Outcome::NotJson, "", ""},
+                      // Found by the fuzzer: the parser ends such a number with an error of another kind.
+                      ReplyCase{"NumberBeyondADouble", R"({"$i":666666666E6666660000000001})", Outcome::NotJson, "",
+                                ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A reply listing records, as the rewards of a mission's end come: {type, amount, param}.
