@@ -210,7 +210,6 @@ int Application::Run()
         auto window = std::make_unique<engine::SdlBackend>();
         if (!window->IsOpen())
             return 1;
-        window->AttachPlatform(&device, &screenSleep);
         backend = std::move(window);
     }
 
@@ -253,6 +252,8 @@ int Application::Run()
 
     engine::MainLoop loop(*backend, world);
     loop.SetApplicationEvents(&applicationEvents);
+    loop.SetDeviceFacts(&device);
+    backend->FollowScreenSleep(&screenSleep);
     const engine::ContainerTicks ticks(loop, project);
     loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop, &http] {
         if (g_StopRequested.load())

@@ -1,11 +1,10 @@
 #include "engine/loop/HeadlessBackend.h"
 
-#include <utility>
-
 #include "engine/time/Time.h"
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace engine
 {
@@ -16,6 +15,7 @@ HeadlessBackend::HeadlessBackend(double frameDeltaSeconds)
 {
     if (m_Realtime)
         m_LastFrameEnd = m_SystemClock.SteadySeconds();
+    m_RenderDevice.SetSize({m_Screen.display.width, m_Screen.display.height});
 }
 
 IClock& HeadlessBackend::Clock()
@@ -23,6 +23,13 @@ IClock& HeadlessBackend::Clock()
     if (m_Realtime)
         return m_SystemClock;
     return m_Clock;
+}
+
+void HeadlessBackend::SetScreen(const ScreenFacts& screen)
+{
+    m_Screen = screen;
+    m_RenderDevice.SetSize({screen.display.width, screen.display.height});
+    m_ScreenChanged = true;
 }
 
 void HeadlessBackend::BeginFrame()
@@ -37,11 +44,17 @@ void HeadlessBackend::PollEvents(BackendEvents& events)
         events.quitRequested = true;
     events.paused = std::exchange(m_PauseRequested, false);
     events.resumed = std::exchange(m_ResumeRequested, false);
+    events.screenChanged = std::exchange(m_ScreenChanged, false);
+    m_Input.BeginFrame();
+    if (m_InputScript)
+        m_InputScript(m_Polls, m_Input);
+    ++m_Polls;
 }
 
 void HeadlessBackend::Present()
 {
-    // Nothing is drawn without a display.
+    // Nothing is shown without a display; the device counts the frame.
+    m_RenderDevice.NotePresented();
 }
 
 void HeadlessBackend::EndFrame(const Time& time)

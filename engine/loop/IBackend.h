@@ -3,8 +3,13 @@
 namespace engine
 {
 
+class IAudioDevice;
 class IClock;
+class IRenderDevice;
+class ScreenSleep;
 class Time;
+struct InputFrame;
+struct ScreenFacts;
 
 // What the platform reported since the last frame.
 struct BackendEvents
@@ -14,10 +19,13 @@ struct BackendEvents
     // back again within the frame.
     bool paused = false;
     bool resumed = false;
+    // The screen's size, DPI, safe area or rotation changed (see IBackend::Screen).
+    bool screenChanged = false;
 };
 
-/// The platform under the main loop: its clock, its events, its window. The headless backend has a manual
-/// clock and no window; the SDL backend opens a real window.
+/// The platform under the main loop: its clock, its events and input, its screen, and the devices the render and
+/// audio systems use. The headless backend has a manual clock, scripted input, a settable screen and recording
+/// devices; the SDL backend opens a real window with an OpenGL context and SDL_mixer's output.
 class IBackend
 {
 public:
@@ -26,12 +34,21 @@ public:
     [[nodiscard]] virtual IClock& Clock() = 0;
     [[nodiscard]] virtual bool HasWindow() const = 0;
 
+    // The input of the frame under way, filled by PollEvents.
+    [[nodiscard]] virtual const InputFrame& Input() const = 0;
+    [[nodiscard]] virtual ScreenFacts Screen() const = 0;
+    [[nodiscard]] virtual IRenderDevice& RenderDevice() = 0;
+    [[nodiscard]] virtual IAudioDevice& AudioDevice() = 0;
+    // The game's wish about the screen sleeping, read every frame; null for the system's way. Not owned.
+    virtual void FollowScreenSleep(const ScreenSleep* wish) { (void)wish; }
+
     // Called first in every frame, before the clock is read (the headless backend steps its clock here).
     virtual void BeginFrame() {}
+    // Reads the platform's events into events and its input into Input().
     virtual void PollEvents(BackendEvents& events) = 0;
-    // Shows the frame that was drawn.
+    // Shows what was drawn since the render device began the frame's drawing; it clears nothing.
     virtual void Present() = 0;
-    // Called last in every frame; a windowed backend waits here to hold the target frame rate.
+    // Called last in every frame; paces the frames (see each backend).
     virtual void EndFrame(const Time& time) { (void)time; }
 };
 

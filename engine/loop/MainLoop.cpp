@@ -5,6 +5,9 @@
 #include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/IRenderDevice.h"
+#include "engine/platform/ScreenFacts.h"
+#include "engine/platform/SystemDeviceInfo.h"
 #include "engine/time/Clock.h"
 
 #include <algorithm>
@@ -76,6 +79,26 @@ void MainLoop::RunHooks(FramePhase phase)
     m_AddedWhileRunning.clear();
 }
 
+void MainLoop::SetDeviceFacts(SystemDeviceInfo* device)
+{
+    m_Device = device;
+    if (m_Device == nullptr)
+        return;
+    ReportScreen();
+    m_Device->SetGraphics(m_Backend->RenderDevice().Graphics());
+}
+
+void MainLoop::ReportScreen()
+{
+    if (m_Device == nullptr)
+        return;
+    const ScreenFacts screen = m_Backend->Screen();
+    m_Device->SetDisplay(screen.display);
+    // A backend that knows no cut-outs leaves the configured safe area as it is.
+    if (screen.safeArea)
+        m_Device->SetSafeArea(screen.safeArea);
+}
+
 void MainLoop::RunFrame()
 {
     // The order is the one written in FramePhase.h.
@@ -96,6 +119,8 @@ void MainLoop::RunFrame()
             m_ApplicationEvents->NotifyResumed();
         m_World->SendApplicationPaused(false);
     }
+    if (events.screenChanged)
+        ReportScreen();
     m_World->RunSystems(SystemStep::Input);
 
     Time& time = m_World->GetTime();
@@ -132,6 +157,7 @@ void MainLoop::RunFrame()
     RunHooks(FramePhase::AfterLateUpdate);
 
     m_World->RunSystems(SystemStep::Layout);
+    m_Backend->RenderDevice().BeginDrawing();
     m_World->RunSystems(SystemStep::Render);
     RunHooks(FramePhase::Render);
     m_World->RunSystems(SystemStep::Audio);

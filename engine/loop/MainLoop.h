@@ -12,6 +12,7 @@ namespace engine
 
 class ApplicationEvents;
 class IBackend;
+class SystemDeviceInfo;
 class World;
 
 /// Runs frames of a World on a backend, in a fixed phase order (see FramePhase). Engine services join a frame
@@ -35,6 +36,8 @@ public:
     // Where the backend's pause and resume reports go, from the next frame on, besides the world's components;
     // null for the components alone. Not owned.
     void SetApplicationEvents(ApplicationEvents* events) { m_ApplicationEvents = events; }
+    // The device facts the backend's screen goes to, now and at every change it reports; null for none. Not owned.
+    void SetDeviceFacts(SystemDeviceInfo* device);
     [[nodiscard]] bool QuitRequested() const { return m_QuitRequested; }
 
 private:
@@ -46,6 +49,7 @@ private:
     static constexpr int NoPhase = -1;
 
     void RunHooks(FramePhase phase);
+    void ReportScreen();
 
     IBackend* m_Backend;
     World* m_World;
@@ -57,6 +61,7 @@ private:
     double m_StartSeconds;
     double m_LastFrameSeconds;
     ApplicationEvents* m_ApplicationEvents = nullptr;
+    SystemDeviceInfo* m_Device = nullptr;
     bool m_QuitRequested = false;
 };
 

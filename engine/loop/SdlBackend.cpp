@@ -1,27 +1,204 @@
 #include "engine/loop/SdlBackend.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/IAudioDevice.h"
+#include "engine/platform/IRenderDevice.h"
+#include "engine/platform/ScreenFacts.h"
 #include "engine/platform/ScreenSleep.h"
-#include "engine/platform/SystemDeviceInfo.h"
 #include "engine/time/Time.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 namespace engine
 {
 
+namespace
+{
+
+// The sound output the audio system mixes into: CD rate, 16-bit stereo, about 23 ms of buffer.
+constexpr int OutputRate = 44100;
+constexpr int OutputChannelCount = 2;
+constexpr int OutputBufferFrames = 1024;
+constexpr int MixingChannelCount = 32;
+// The drawable's colour where nothing is drawn.
+constexpr Color DefaultClearColor{0.06f, 0.07f, 0.10f, 1.0f};
+
+std::uint8_t ButtonBit(int button)
+{
+    switch (button)
+    {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+ScreenRotation RotationOf(SDL_DisplayOrientation orientation, int width, int height)
+{
+    switch (orientation)
+    {
+    case SDL_ORIENTATION_LANDSCAPE:
+        return ScreenRotation::Landscape;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+        return ScreenRotation::LandscapeFlipped;
+    case SDL_ORIENTATION_PORTRAIT:
+        return ScreenRotation::Portrait;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+        return ScreenRotation::PortraitFlipped;
+    default:
+        // A desktop display does not say: its shape does.
+        return width >= height ? ScreenRotation::Landscape : ScreenRotation::Portrait;
+    }
+}
+
+} // namespace
+
 struct SdlBackend::Native
 {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool audioOpen = false;
+    int audioRate = 0;
+    int audioChannels = 0;
+};
+
+class SdlBackend::RenderDeviceImpl final : public IRenderDevice
+{
+public:
+    explicit RenderDeviceImpl(const Native& native)
+        : m_Native(&native)
+    {
+    }
+
+    [[nodiscard]] bool HasContext() const override { return m_Native->context != nullptr; }
+    [[nodiscard]] glm::ivec2 DrawableSize() const override
+    {
+        glm::ivec2 size{0, 0};
+        if (m_Native->window != nullptr)
+            SDL_GL_GetDrawableSize(m_Native->window, &size.x, &size.y);
+        return size;
+    }
+    [[nodiscard]] GraphicsInfo Graphics() const override
+    {
+        GraphicsInfo graphics;
+        if (!HasContext())
+            return graphics;
+        if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+            graphics.gpuName = renderer;
+        if (const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+            graphics.glVersion = version;
+        return graphics;
+    }
+    [[nodiscard]] std::int64_t PresentedFrames() const override { return m_Presented; }
+    void SetClearColor(const Color& color) override { m_ClearColor = color; }
+    void BeginDrawing() override
+    {
+        if (!HasContext())
+            return;
+        const glm::ivec2 size = DrawableSize();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(m_ClearColor.r, m_ClearColor.g, m_ClearColor.b, m_ClearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    [[nodiscard]] std::optional<Color32> ReadPresentedPixel(int x, int y) override
+    {
+        const glm::ivec2 size = DrawableSize();
+        if (!HasContext() || x < 0 || y < 0 || x >= size.x || y >= size.y)
+            return std::nullopt;
+        if (const auto shown = ReadFromX11(x, y, size))
+            return shown;
+        // Elsewhere the front buffer holds what the screen shows after the swap.
+        GLint previous = GL_BACK;
+        glGetIntegerv(GL_READ_BUFFER, &previous);
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::uint8_t rgba[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glReadBuffer(static_cast<GLenum>(previous));
+        if (glGetError() != GL_NO_ERROR)
+            return std::nullopt;
+        return Color32{rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    void NotePresented() { ++m_Presented; }
+
+private:
+    // On X11 the window's own pixels, as the server shows them (a software GL there cannot read its front buffer).
+    [[nodiscard]] std::optional<Color32> ReadFromX11(int x, int y, glm::ivec2 drawable) const
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(m_Native->window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+            return std::nullopt;
+        glFinish();
+        int windowWidth = 1;
+        int windowHeight = 1;
+        SDL_GetWindowSize(m_Native->window, &windowWidth, &windowHeight);
+        // Drawable pixels from the bottom-left to window pixels from the top-left.
+        const int windowX = x * windowWidth / drawable.x;
+        const int windowY = (drawable.y - 1 - y) * windowHeight / drawable.y;
+        XImage* image =
+            XGetImage(info.info.x11.display, info.info.x11.window, windowX, windowY, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return std::nullopt;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        const auto channel = [pixel](unsigned long mask) -> std::uint8_t {
+            if (mask == 0)
+                return 0;
+            unsigned long value = pixel & mask;
+            while ((mask & 1) == 0)
+            {
+                mask >>= 1;
+                value >>= 1;
+            }
+            return static_cast<std::uint8_t>(value * 255 / mask);
+        };
+        const Color32 color{channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask), 255};
+        XDestroyImage(image);
+        return color;
+    }
+
+    const Native* m_Native;
+    Color m_ClearColor = DefaultClearColor;
+    std::int64_t m_Presented = 0;
+};
+
+class SdlBackend::AudioDeviceImpl final : public IAudioDevice
+{
+public:
+    explicit AudioDeviceImpl(const Native& native)
+        : m_Native(&native)
+    {
+    }
+
+    [[nodiscard]] bool IsOpen() const override { return m_Native->audioOpen; }
+    [[nodiscard]] int SampleRate() const override { return m_Native->audioOpen ? m_Native->audioRate : 0; }
+    [[nodiscard]] int OutputChannels() const override { return m_Native->audioOpen ? m_Native->audioChannels : 0; }
+    [[nodiscard]] int MixingChannels() const override { return m_Native->audioOpen ? MixingChannelCount : 0; }
+
+private:
+    const Native* m_Native;
 };
 
 SdlBackend::SdlBackend(const WindowSettings& settings)
     : m_Native(std::make_unique<Native>())
+    , m_RenderDevice(std::make_unique<RenderDeviceImpl>(*m_Native))
+    , m_AudioDevice(std::make_unique<AudioDeviceImpl>(*m_Native))
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
@@ -35,8 +212,9 @@ SdlBackend::SdlBackend(const WindowSettings& settings)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-    m_Native->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        settings.width, settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    m_Native->window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                         settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_Native->window == nullptr)
     {
         ENGINE_LOG_ERROR("The window cannot open: ", SDL_GetError());
@@ -50,14 +228,31 @@ SdlBackend::SdlBackend(const WindowSettings& settings)
         m_Native->window = nullptr;
         return;
     }
-    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    // The frame rate's timer paces the frames (EndFrame); a swap that also waited for the display would add its
+    // wait to the timer's.
+    SDL_GL_SetSwapInterval(0);
     ENGINE_LOG("Window ", settings.width, "x", settings.height, " open, OpenGL ",
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(OutputRate, MIX_DEFAULT_FORMAT, OutputChannelCount, OutputBufferFrames) != 0)
+    {
+        ENGINE_LOG_WARNING("No sound: the sound output cannot open: ", SDL_GetError());
+    }
+    else
+    {
+        Uint16 format = 0;
+        Mix_QuerySpec(&m_Native->audioRate, &format, &m_Native->audioChannels);
+        Mix_AllocateChannels(MixingChannelCount);
+        m_Native->audioOpen = true;
+    }
     m_LastFrameEnd = m_Clock.SteadySeconds();
 }
 
 SdlBackend::~SdlBackend()
 {
+    if (m_Native->audioOpen)
+        Mix_CloseAudio();
     if (m_Native->context != nullptr)
         SDL_GL_DeleteContext(m_Native->context);
     if (m_Native->window != nullptr)
@@ -70,6 +265,16 @@ bool SdlBackend::IsOpen() const
     return m_Native->context != nullptr;
 }
 
+IRenderDevice& SdlBackend::RenderDevice()
+{
+    return *m_RenderDevice;
+}
+
+IAudioDevice& SdlBackend::AudioDevice()
+{
+    return *m_AudioDevice;
+}
+
 bool SdlBackend::DisplayAvailable()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -77,26 +282,12 @@ bool SdlBackend::DisplayAvailable()
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-void SdlBackend::AttachPlatform(SystemDeviceInfo* device, const ScreenSleep* screenSleep)
+ScreenFacts SdlBackend::Screen() const
 {
-    m_Device = device;
-    m_ScreenSleep = screenSleep;
-    if (m_Device == nullptr || !IsOpen())
-        return;
-    ReportDisplay();
-    GraphicsInfo graphics;
-    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
-        graphics.gpuName = renderer;
-    if (const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
-        graphics.glVersion = version;
-    m_Device->SetGraphics(std::move(graphics));
-}
-
-void SdlBackend::ReportDisplay()
-{
-    if (m_Device == nullptr || !IsOpen())
-        return;
-    DisplayInfo display;
+    ScreenFacts screen;
+    if (!IsOpen())
+        return screen;
+    DisplayInfo& display = screen.display;
     const int index = SDL_GetWindowDisplayIndex(m_Native->window);
     SDL_DisplayMode mode{};
     if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0)
@@ -110,7 +301,10 @@ void SdlBackend::ReportDisplay()
     if (index >= 0 && SDL_GetDisplayDPI(index, &diagonalDpi, nullptr, nullptr) == 0)
         display.dpi = diagonalDpi; // 0 or less stays "unknown" for the device facts' fallback
     SDL_GetWindowSize(m_Native->window, &display.windowWidth, &display.windowHeight);
-    m_Device->SetDisplay(display);
+    screen.rotation = RotationOf(index >= 0 ? SDL_GetDisplayOrientation(index) : SDL_ORIENTATION_UNKNOWN, display.width,
+                                 display.height);
+    // A desktop window has no cut-outs; SDL2 reports none for any display.
+    return screen;
 }
 
 void SdlBackend::BeginFrame()
@@ -125,8 +319,88 @@ void SdlBackend::BeginFrame()
     m_ScreenSaverBlocked = block;
 }
 
+glm::vec2 SdlBackend::ToPixels(float windowX, float windowY) const
+{
+    int windowWidth = 1;
+    int windowHeight = 1;
+    SDL_GetWindowSize(m_Native->window, &windowWidth, &windowHeight);
+    const glm::ivec2 drawable = m_RenderDevice->DrawableSize();
+    const float scaleX = static_cast<float>(drawable.x) / static_cast<float>(std::max(windowWidth, 1));
+    const float scaleY = static_cast<float>(drawable.y) / static_cast<float>(std::max(windowHeight, 1));
+    return {windowX * scaleX, (static_cast<float>(windowHeight) - windowY) * scaleY};
+}
+
+void SdlBackend::OnMouseButton(bool down, int button, float x, float y, bool hardPress)
+{
+    const std::uint8_t bit = ButtonBit(button);
+    m_Input.pointer.position = ToPixels(x, y);
+    if (down)
+    {
+        m_Input.pointer.held = static_cast<std::uint8_t>(m_Input.pointer.held | bit);
+        m_Input.pointer.pressed = static_cast<std::uint8_t>(m_Input.pointer.pressed | bit);
+    }
+    else
+    {
+        m_Input.pointer.held = static_cast<std::uint8_t>(m_Input.pointer.held & ~bit);
+        m_Input.pointer.released = static_cast<std::uint8_t>(m_Input.pointer.released | bit);
+    }
+    if (button != SDL_BUTTON_LEFT)
+        return;
+    m_MousePosition = m_Input.pointer.position;
+    if (down && !m_MouseTouching)
+    {
+        m_MouseTouching = true;
+        m_MouseMoved = false;
+        m_MousePressure = hardPress ? 2.0f : 1.0f;
+        m_Input.touches.push_back({0, m_MousePosition, TouchPhase::Began, m_MousePressure, m_MousePressure});
+    }
+    else if (!down && m_MouseTouching)
+    {
+        m_MouseTouching = false;
+        m_Input.touches.push_back({0, m_MousePosition, TouchPhase::Ended, m_MousePressure, m_MousePressure});
+    }
+}
+
+void SdlBackend::OnFinger(std::int64_t touchFinger, TouchPhase phase, float normalizedX, float normalizedY,
+                          float pressure)
+{
+    int windowWidth = 1;
+    int windowHeight = 1;
+    SDL_GetWindowSize(m_Native->window, &windowWidth, &windowHeight);
+    auto found = m_Fingers.find(touchFinger);
+    if (found == m_Fingers.end())
+    {
+        if (phase != TouchPhase::Began)
+            return; // a finger that went down before the window saw it
+        int id = 1;
+        while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [id](const auto& entry) { return entry.second == id; }))
+            ++id;
+        found = m_Fingers.emplace(touchFinger, id).first;
+    }
+    const glm::vec2 position =
+        ToPixels(normalizedX * static_cast<float>(windowWidth), normalizedY * static_cast<float>(windowHeight));
+    m_Input.touches.push_back({found->second, position, phase, pressure, 1.0f});
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
+        m_Fingers.erase(found);
+}
+
+void SdlBackend::FinishMouseTouch()
+{
+    if (!m_MouseTouching)
+        return;
+    const bool reported = std::any_of(m_Input.touches.begin(), m_Input.touches.end(),
+                                      [](const Touch& touch) { return touch.fingerId == 0; });
+    if (!reported)
+    {
+        const TouchPhase phase = m_MouseMoved ? TouchPhase::Moved : TouchPhase::Stationary;
+        m_Input.touches.push_back({0, m_MousePosition, phase, m_MousePressure, m_MousePressure});
+    }
+    m_MouseMoved = false;
+}
+
 void SdlBackend::PollEvents(BackendEvents& events)
 {
+    m_Input.BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
@@ -153,25 +427,62 @@ void SdlBackend::PollEvents(BackendEvents& events)
                 events.resumed = true;
             else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                ReportDisplay();
+                events.screenChanged = true;
+            break;
+        case SDL_DISPLAYEVENT:
+            events.screenChanged = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID)
+                break; // the touch itself is reported as a finger
+            OnMouseButton(event.type == SDL_MOUSEBUTTONDOWN, event.button.button, static_cast<float>(event.button.x),
+                          static_cast<float>(event.button.y),
+                          (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) != 0);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID)
+                break;
+            m_Input.pointer.position = ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            if (m_MouseTouching && m_Input.pointer.position != m_MousePosition)
+            {
+                m_MousePosition = m_Input.pointer.position;
+                m_MouseMoved = true;
+            }
+            break;
+        case SDL_FINGERDOWN:
+            OnFinger(event.tfinger.fingerId, TouchPhase::Began, event.tfinger.x, event.tfinger.y,
+                     event.tfinger.pressure);
+            break;
+        case SDL_FINGERMOTION:
+            OnFinger(event.tfinger.fingerId, TouchPhase::Moved, event.tfinger.x, event.tfinger.y,
+                     event.tfinger.pressure);
+            break;
+        case SDL_FINGERUP:
+            OnFinger(event.tfinger.fingerId, TouchPhase::Ended, event.tfinger.x, event.tfinger.y,
+                     event.tfinger.pressure);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0)
+                m_Input.keysDown.push_back(static_cast<int>(event.key.keysym.sym));
+            break;
+        case SDL_KEYUP:
+            m_Input.keysUp.push_back(static_cast<int>(event.key.keysym.sym));
             break;
         default:
             break;
         }
     }
+    FinishMouseTouch();
 }
 
 void SdlBackend::Present()
 {
     if (!IsOpen())
         return;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(m_Native->window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // What the render step drew since the device began the frame goes to the screen as it is: nothing clears here.
     SDL_GL_SwapWindow(m_Native->window);
+    m_RenderDevice->NotePresented();
 }
 
 void SdlBackend::EndFrame(const Time& time)
