@@ -8,30 +8,21 @@
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
 #include "engine/content/AppSettings.h"
-#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
-#include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
-#include "engine/di/ContextComponents.h"
-#include "engine/di/SceneContexts.h"
-#include "engine/loop/ContainerTicks.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
+#include "engine/loop/Runtime.h"
 #include "engine/loop/SdlBackend.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/object/SceneManager.h"
-#include "engine/object/World.h"
-#include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/CurlHttpClient.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileCredentialStore.h"
-#include "engine/platform/ScreenSleep.h"
 #include "engine/platform/SqlitePreferences.h"
-#include "engine/platform/SystemDeviceInfo.h"
 #include "engine/platform/SystemReachability.h"
-#include "engine/scene/SceneFileLoader.h"
 #include "engine/time/Clock.h"
 
 #include <atomic>
@@ -196,9 +187,6 @@ int Application::Run()
         headless = true;
     }
 
-    engine::SystemDeviceInfo device;
-    engine::ScreenSleep screenSleep;
-    engine::ApplicationEvents applicationEvents;
     std::unique_ptr<engine::IBackend> backend;
     if (headless)
     {
@@ -213,20 +201,17 @@ int Application::Run()
         backend = std::move(window);
     }
 
-    // The components that scene and template files may name; the game's layers add theirs as they arrive. It
-    // outlives the world, whose last callbacks may still load a template.
-    engine::ComponentRegistry components;
-    engine::RegisterContextComponents(components);
-    zentu::RegisterCoreComponents(components);
+    // The world, the loop, the engine's components and services, and the project context, parent of the core
+    // scene's: what every scene resolves, made before the first scene.
+    engine::Runtime runtime(*backend, {.coreSceneName = CoreSceneName});
+    // The components that scene and template files may name; the game's layers add theirs as they arrive.
+    zentu::RegisterCoreComponents(runtime.Components());
     zentu::RegisterCoreAssets(resources);
-    zentu::RegisterGuiComponents(components);
+    zentu::RegisterGuiComponents(runtime.Components());
     zentu::RegisterGuiAssets(resources);
-    zentu::RegisterProgressionComponents(components);
+    zentu::RegisterProgressionComponents(runtime.Components());
     zentu::RegisterProgressionAssets(resources);
-    engine::World world;
-    // The project context, parent of the core scene's: what every scene resolves, made before the first scene.
-    engine::Container project("Project");
-    project.Bind<engine::ApplicationEvents>().ToInstance(applicationEvents);
+    engine::Container& project = runtime.Project();
     project.Bind<engine::Resources>().ToInstance(resources);
     project.Bind<engine::IPreferences>().ToInstance(preferences);
     project.Bind<engine::AppSettings>().ToInstance(*settings);
@@ -234,27 +219,22 @@ int Application::Run()
     project.Bind<engine::INetworkReachability>().ToInstance(reachability);
     project.Bind<engine::DataFolder>().ToInstance(*dataFolder);
     project.Bind<engine::ICredentialStore>().ToInstance(credentials);
-    engine::SceneContexts contexts(world.Scenes(), project, CoreSceneName);
-    engine::RegisterTemplateType(resources, world.Scenes(), components);
-    engine::RegisterContentScenes(world.Scenes(), resources, components);
-    engine::GameObject& projectObject = world.Scenes().PersistentScene().CreateObject("ProjectContext");
+    runtime.UseContent(resources);
+    engine::SceneManager& scenes = runtime.GetWorld().Scenes();
+    engine::GameObject& projectObject = scenes.PersistentScene().CreateObject("ProjectContext");
     projectObject.AddComponent<CoreProjectInstaller>().Install(project);
-    project.InitializeHooks();
+    runtime.StartProject();
 
-    if (!world.Scenes().IsRegistered(CoreSceneName))
+    if (!scenes.IsRegistered(CoreSceneName))
     {
         ENGINE_LOG_ERROR("The content has no core scene: 'Scenes/", CoreSceneName, ".json' is missing");
         return 1;
     }
-    if (world.Scenes().LoadNow(CoreSceneName) == nullptr)
+    if (scenes.LoadNow(CoreSceneName) == nullptr)
         return 1;
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");
 
-    engine::MainLoop loop(*backend, world);
-    loop.SetApplicationEvents(&applicationEvents);
-    loop.SetDeviceFacts(&device);
-    backend->FollowScreenSleep(&screenSleep);
-    const engine::ContainerTicks ticks(loop, project);
+    engine::MainLoop& loop = runtime.Loop();
     loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop, &http] {
         if (g_StopRequested.load())
             loop.RequestQuit();
@@ -262,10 +242,10 @@ int Application::Run()
     });
     loop.Run(m_Options.frames.value_or(0), m_Options.seconds.value_or(0.0));
 
-    const auto& time = world.GetTime();
+    const auto& time = runtime.GetWorld().GetTime();
     ENGINE_LOG("Run ended after ", time.FrameCount(), " frames, ", time.UnscaledTime(), " s");
-    applicationEvents.NotifyQuitting();
-    world.Shutdown();
+    runtime.Application().NotifyQuitting();
+    runtime.Shutdown();
     http.CancelAll();
     return 0;
 }

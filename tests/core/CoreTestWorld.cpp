@@ -21,19 +21,18 @@ std::vector<std::string> Journal::Ending(const std::string& suffix) const
 }
 
 CoreTestWorld::CoreTestWorld()
-    : m_Contexts(m_Test.GetWorld().Scenes(), m_Project, CoreSceneName)
 {
-    m_Project.Bind<Journal>().ToInstance(m_Journal);
-    m_Project.Bind<engine::ApplicationEvents>().ToInstance(m_ApplicationEvents);
+    Project().Bind<Journal>().ToInstance(m_Journal);
     engine::GameObject& projectObject = Scenes().PersistentScene().CreateObject("ProjectContext");
-    projectObject.AddComponent<zentu::CoreProjectInstaller>().Install(m_Project);
-    m_Hub = &m_Project.Resolve<zentu::EventAggregator>();
+    projectObject.AddComponent<zentu::CoreProjectInstaller>().Install(Project());
+    m_Test.GetRuntime().StartProject();
+    m_Hub = &Project().Resolve<zentu::EventAggregator>();
 }
 
 // The scenes go first, while their contexts still serve their teardown.
 CoreTestWorld::~CoreTestWorld()
 {
-    m_Test.GetWorld().Shutdown();
+    m_Test.GetRuntime().Shutdown();
 }
 
 engine::SceneManager& CoreTestWorld::Scenes()

@@ -30,9 +30,9 @@ struct Journal
     [[nodiscard]] std::vector<std::string> Ending(const std::string& suffix) const;
 };
 
-// A headless world set up as the game sets itself up: the project context with the core installer (and the
-// journal and the application events bound in it), and a context for every scene built from then on, the core
-// scene's being the parent of the others.
+// A headless world set up as the game sets itself up, through the runtime: the project context with the core
+// installer (and the journal bound in it), and a context for every scene built, the core scene's being the parent
+// of the others.
 class CoreTestWorld final
 {
 public:
@@ -45,9 +45,12 @@ public:
 
     [[nodiscard]] engine::SceneManager& Scenes();
     [[nodiscard]] zentu::EventAggregator& Hub() { return *m_Hub; }
-    [[nodiscard]] engine::ApplicationEvents& Application() { return m_ApplicationEvents; }
-    [[nodiscard]] engine::Container& Project() { return m_Project; }
-    [[nodiscard]] engine::Container* ContextOf(const engine::Scene& scene) const { return m_Contexts.ContextOf(scene); }
+    [[nodiscard]] engine::ApplicationEvents& Application() { return m_Test.GetRuntime().Application(); }
+    [[nodiscard]] engine::Container& Project() { return m_Test.GetRuntime().Project(); }
+    [[nodiscard]] engine::Container* ContextOf(const engine::Scene& scene)
+    {
+        return m_Test.GetRuntime().Contexts()->ContextOf(scene);
+    }
     // What the core scene's context gives for T, as other parts get it; null while the core scene is not loaded or
     // nothing there is bound to T.
     template <typename T>
@@ -65,11 +68,8 @@ public:
 private:
     [[nodiscard]] const engine::Scene* FindCoreScene();
 
-    tests::TestScene m_Test{"Boot"};
-    Journal m_Journal;
-    engine::ApplicationEvents m_ApplicationEvents;
-    engine::Container m_Project{"Project"};
-    engine::SceneContexts m_Contexts;
+    Journal m_Journal; // before the runtime, so it outlives the scenes' teardown
+    tests::TestScene m_Test{"Boot", {.coreSceneName = CoreSceneName}};
     zentu::EventAggregator* m_Hub = nullptr;
 };
 

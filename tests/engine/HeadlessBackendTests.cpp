@@ -1,8 +1,9 @@
+#include "engine/di/Container.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/object/World.h"
 #include "engine/object/WorldSystem.h"
-#include "engine/platform/SystemDeviceInfo.h"
+#include "engine/platform/IDeviceInfo.h"
 
 #include "tests/support/TestScene.h"
 
@@ -103,11 +104,10 @@ TEST(HeadlessBackend, EachFrameIsBegunBeforeTheRenderStepAndPresentedAfterIt)
     EXPECT_EQ(device.PresentedFrames(), 3);
 }
 
-TEST(HeadlessBackend, AScreenSetByATestReachesTheDeviceFactsAtTheNextFrame)
+TEST(HeadlessBackend, AScreenSetByATestReachesTheProjectsDeviceFactsAtTheNextFrame)
 {
     tests::TestScene scene;
-    engine::SystemDeviceInfo device;
-    scene.Loop().SetDeviceFacts(&device);
+    const engine::IDeviceInfo& device = scene.GetRuntime().Project().Resolve<engine::IDeviceInfo>();
     EXPECT_EQ(device.ScreenWidth(), 1280) << "the backend's screen is handed over at once";
 
     engine::ScreenFacts phone;

@@ -2,18 +2,20 @@
 
 #include "engine/object/SceneManager.h"
 
+#include <utility>
+
 namespace tests
 {
 
-TestScene::TestScene(std::string sceneName)
-    : m_Loop(m_Backend, m_World)
-    , m_Scene(&m_World.Scenes().CreateScene(std::move(sceneName)))
+TestScene::TestScene(std::string sceneName, engine::RuntimeOptions options)
+    : m_Runtime(m_Backend, std::move(options))
+    , m_Scene(&m_Runtime.GetWorld().Scenes().CreateScene(std::move(sceneName)))
 {
 }
 
 TestScene::~TestScene()
 {
-    m_World.Shutdown();
+    m_Runtime.Shutdown();
 }
 
 engine::GameObject& TestScene::Spawn(std::string name)
@@ -26,15 +28,15 @@ void TestScene::Step(int frames, double deltaSeconds)
     const double previous = m_Backend.FrameDelta();
     m_Backend.SetFrameDelta(deltaSeconds);
     for (int i = 0; i < frames; ++i)
-        m_Loop.RunFrame();
+        Loop().RunFrame();
     m_Backend.SetFrameDelta(previous);
 }
 
 void TestScene::Advance(double seconds)
 {
-    const double until = m_World.GetTime().UnscaledTime() + seconds - 1e-9;
-    while (m_World.GetTime().UnscaledTime() < until)
-        m_Loop.RunFrame();
+    const double until = GetWorld().GetTime().UnscaledTime() + seconds - 1e-9;
+    while (GetWorld().GetTime().UnscaledTime() < until)
+        Loop().RunFrame();
 }
 
 } // namespace tests

@@ -1,7 +1,7 @@
 // The window backend on a display (a virtual one under xvfb-run in ./test): what the render step draws survives to
 // the screen.
 
-#include "engine/loop/MainLoop.h"
+#include "engine/loop/Runtime.h"
 #include "engine/loop/SdlBackend.h"
 #include "engine/object/World.h"
 #include "engine/object/WorldSystem.h"
@@ -72,13 +72,12 @@ TEST(WindowedDrawing, AQuadDrawnInTheRenderStepIsOnTheScreenAfterThePresent)
     engine::IRenderDevice& device = backend.RenderDevice();
     ASSERT_TRUE(device.HasContext());
     device.SetClearColor(Background);
-    engine::World world;
-    engine::MainLoop loop(backend, world);
-    auto* painter = world.SetSystem(std::make_unique<QuadPainter>(device));
+    engine::Runtime runtime(backend);
+    auto* painter = runtime.GetWorld().SetSystem(std::make_unique<QuadPainter>(device));
 
     for (int frame = 0; frame < 3; ++frame)
     {
-        loop.RunFrame();
+        runtime.Loop().RunFrame();
         const glm::ivec2 size = device.DrawableSize();
         ASSERT_GT(size.x, 0);
         EXPECT_TRUE(Near(device.ReadPresentedPixel(size.x / 2, size.y / 2), QuadColor))

@@ -1,0 +1,56 @@
+#include "engine/loop/Runtime.h"
+
+#include "engine/content/TemplateLoader.h"
+#include "engine/di/Binder.h"
+#include "engine/di/SceneContexts.h"
+#include "engine/loop/EngineComponents.h"
+#include "engine/loop/IBackend.h"
+#include "engine/scene/SceneFileLoader.h"
+
+#include <utility>
+
+namespace engine
+{
+
+Runtime::Runtime(IBackend& backend, RuntimeOptions options)
+    : m_Backend(&backend)
+    , m_Loop(backend, m_World)
+    , m_Contexts(options.coreSceneName
+                     ? std::make_unique<SceneContexts>(m_World.Scenes(), m_Project, std::move(*options.coreSceneName))
+                     : nullptr)
+    , m_Ticks(m_Loop, m_Project)
+{
+    RegisterEngineComponents(m_Components);
+    m_Loop.SetApplicationEvents(&m_Application);
+    m_Loop.SetDeviceFacts(&m_Device);
+    backend.FollowScreenSleep(&m_ScreenSleep);
+    m_Project.Bind<ApplicationEvents>().ToInstance(m_Application);
+    m_Project.Bind<IDeviceInfo>().ToInstance(m_Device);
+    m_Project.Bind<ScreenSleep>().ToInstance(m_ScreenSleep);
+    // The world's system slots are filled here as the system modules arrive, with the headless systems unless the
+    // backend draws and plays for real; an empty slot costs nothing.
+}
+
+Runtime::~Runtime()
+{
+    Shutdown();
+    m_Backend->FollowScreenSleep(nullptr);
+}
+
+std::size_t Runtime::UseContent(Resources& resources)
+{
+    RegisterTemplateType(resources, m_World.Scenes(), m_Components);
+    return RegisterContentScenes(m_World.Scenes(), resources, m_Components);
+}
+
+void Runtime::StartProject()
+{
+    m_Project.InitializeHooks();
+}
+
+void Runtime::Shutdown()
+{
+    m_World.Shutdown();
+}
+
+} // namespace engine
