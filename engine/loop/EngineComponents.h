@@ -6,7 +6,7 @@ namespace engine
 class ComponentRegistry;
 
 // Lets scene and template files name every component type the engine itself defines, so that reading a file and
-// copying a tree (Clone) keep them: the render components and the dependency-injection components. A new engine
+// copying a tree (Clone) keep them: the render, dependency-injection, physics and navigation components. A new engine
 // component type is added here; a test checks that none is missing.
 void RegisterEngineComponents(ComponentRegistry& registry);
 

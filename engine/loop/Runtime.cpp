@@ -5,6 +5,9 @@
 #include "engine/di/SceneContexts.h"
 #include "engine/loop/EngineComponents.h"
 #include "engine/loop/IBackend.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneFileLoader.h"
 
 #include <utility>
@@ -27,8 +30,10 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     m_Project.Bind<ApplicationEvents>().ToInstance(m_Application);
     m_Project.Bind<IDeviceInfo>().ToInstance(m_Device);
     m_Project.Bind<ScreenSleep>().ToInstance(m_ScreenSleep);
-    // The world's system slots are filled here as the system modules arrive, with the headless systems unless the
-    // backend draws and plays for real; an empty slot costs nothing.
+    // The world's systems, the same with and without a display; the slots of the systems still to come stay empty
+    // (an empty slot costs nothing), and are filled here, headless unless the backend draws and plays for real.
+    m_World.SetSystem(std::make_unique<PhysicsWorld>());
+    m_World.SetSystem(std::make_unique<NavigationSystem>());
 }
 
 Runtime::~Runtime()
@@ -39,6 +44,7 @@ Runtime::~Runtime()
 
 std::size_t Runtime::UseContent(Resources& resources)
 {
+    RegisterPhysicsAssets(resources);
     RegisterTemplateType(resources, m_World.Scenes(), m_Components);
     return RegisterContentScenes(m_World.Scenes(), resources, m_Components);
 }
