@@ -1,5 +1,6 @@
 #include "engine/loop/Runtime.h"
 
+#include "engine/content/Resources.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/SceneContexts.h"
@@ -7,6 +8,7 @@
 #include "engine/loop/IBackend.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneFileLoader.h"
 
@@ -45,6 +47,12 @@ Runtime::~Runtime()
 std::size_t Runtime::UseContent(Resources& resources)
 {
     RegisterPhysicsAssets(resources);
+    // The authored physics (gravity, the layers that pass through each other), when the content has it.
+    if (resources.Exists(PhysicsSettingsPath))
+    {
+        if (const auto settings = resources.Load<PhysicsSettings>(PhysicsSettingsPath))
+            m_World.System<PhysicsWorld>()->ApplySettings(*settings);
+    }
     RegisterTemplateType(resources, m_World.Scenes(), m_Components);
     return RegisterContentScenes(m_World.Scenes(), resources, m_Components);
 }

@@ -3,6 +3,7 @@
 #include "engine/math/Math.h"
 #include "engine/serial/Asset.h"
 
+#include <string_view>
 #include <vector>
 
 namespace engine
@@ -11,7 +12,10 @@ namespace engine
 template <typename T>
 class FieldTable;
 
-/// The physics of the game as authored ("Settings/Physics"): gravity and which layers pass through each other.
+// Where the game's physics settings sit under the content root.
+inline constexpr std::string_view PhysicsSettingsPath = "Settings/Physics";
+
+/// The physics of the game as authored (PhysicsSettingsPath): gravity and which layers pass through each other.
 /// Every pair of layers collides unless it is listed; a listed pair neither touches nor sets off triggers.
 class PhysicsSettings final : public Asset
 {

@@ -19,7 +19,7 @@
 namespace tests
 {
 
-// A level built of boxes on a headless test scene whose world has the navigation in its slot; Bake makes its
+// A level built of boxes on a headless test scene (a runtime, with the navigation in its world's slot); Bake makes its
 // navigation mesh with the bake tool, from the colliders as the level authors them, and puts it in play.
 class NavTestLevel
 {
@@ -28,7 +28,7 @@ public:
     static constexpr int WalkableObstacleArea = 3;
 
     NavTestLevel()
-        : m_Nav(m_Scene.GetWorld().SetSystem(std::make_unique<engine::NavigationSystem>()))
+        : m_Nav(m_Scene.GetWorld().System<engine::NavigationSystem>())
     {
     }
 

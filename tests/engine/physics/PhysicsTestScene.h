@@ -12,14 +12,15 @@
 namespace tests
 {
 
-// A headless test scene whose world has the real physics in its slot, and builders for the usual bodies. Each
+// A headless test scene (a runtime as the game makes one, with the real physics in its world's slot), and builders
+// for the usual bodies. Each
 // builder fills its components before their object is active, as a template's copy is filled, so the physics
 // meets them as they are meant.
 class PhysicsTestScene
 {
 public:
     PhysicsTestScene()
-        : m_Physics(m_Scene.GetWorld().SetSystem(std::make_unique<engine::PhysicsWorld>()))
+        : m_Physics(m_Scene.GetWorld().System<engine::PhysicsWorld>())
     {
     }
 
