@@ -18,7 +18,9 @@ namespace engine
 // top-level member but "labels" being one of T's declared fields, read as authored content (an unknown key
 // warns, a bad value warns and keeps the default written in the class). T derives from Asset and can be made
 // without arguments. Object references have no tree to resolve in here; asset references load through
-// resources.
+// resources. A data asset whose values must also agree as a whole (probabilities that add up to 1) declares
+//     void CheckFields(FieldReadContext& context);
+// which runs once every field is read and warns through context, naming the file.
 template <typename T>
 void RegisterDataAsset(Resources& resources)
 {
@@ -33,6 +35,8 @@ void RegisterDataAsset(Resources& resources)
             auto asset = std::make_shared<T>();
             FieldsOf<T>().Read(*asset, document, fields);
             fields.ResolveReferences();
+            if constexpr (requires(T& read, FieldReadContext& check) { read.CheckFields(check); })
+                asset->CheckFields(fields);
             return std::shared_ptr<Asset>(std::move(asset));
         });
 }

@@ -63,14 +63,19 @@ void Camera::DeclareFields(FieldTable<Camera>& fields)
 
 void Camera::OnEnabled()
 {
-    if (m_System != nullptr)
-        m_System->AddCamera(*this);
+    if (RenderSystem* system = System())
+        system->AddCamera(*this);
 }
 
 void Camera::OnDisabled()
 {
-    if (m_System != nullptr)
-        m_System->RemoveCamera(*this);
+    if (RenderSystem* system = System())
+        system->RemoveCamera(*this);
+}
+
+RenderSystem* Camera::System() const
+{
+    return RenderSystem::Of(*this);
 }
 
 void Camera::SetTargetTexture(std::shared_ptr<RenderTexture> texture)
@@ -96,7 +101,8 @@ Vector2 Camera::TargetSize() const
 {
     if (m_TargetTexture)
         return Vector2(static_cast<float>(m_TargetTexture->Width()), static_cast<float>(m_TargetTexture->Height()));
-    return m_System != nullptr ? m_System->ScreenSize() : RenderSystem::DefaultScreenSize;
+    const RenderSystem* system = System();
+    return system != nullptr ? system->ScreenSize() : RenderSystem::DefaultScreenSize;
 }
 
 Rect Camera::PixelRect() const
@@ -223,12 +229,14 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const
 
 bool Camera::Render()
 {
-    return m_System != nullptr && m_System->RenderCamera(*this, nullptr, {});
+    RenderSystem* system = System();
+    return system != nullptr && system->RenderCamera(*this, nullptr, {});
 }
 
 bool Camera::RenderWithShader(const Shader& replacement, std::string_view replacementTag)
 {
-    return m_System != nullptr && m_System->RenderCamera(*this, &replacement, replacementTag);
+    RenderSystem* system = System();
+    return system != nullptr && system->RenderCamera(*this, &replacement, replacementTag);
 }
 
 } // namespace engine

@@ -123,10 +123,8 @@ public:
     // replacement shader has (a "RenderType" of "Glow" draws the glow-marked objects and nothing else).
     bool RenderWithShader(const Shader& replacement, std::string_view replacementTag);
 
-    // The render system it renders through: the one it was added to; null before.
-    [[nodiscard]] RenderSystem* System() const { return m_System; }
-    // Called by the render system as it takes the camera in.
-    void AttachTo(RenderSystem* system) { m_System = system; }
+    // The render system of its world; null for a world without one.
+    [[nodiscard]] RenderSystem* System() const;
 
 private:
     // The half extents of the view at one unit of distance (perspective) or at any distance (orthographic).
@@ -134,7 +132,6 @@ private:
 
     std::shared_ptr<RenderTexture> m_TargetTexture;
     std::optional<float> m_Aspect;
-    RenderSystem* m_System = nullptr; // outlives every scene
 };
 
 } // namespace engine

@@ -22,16 +22,16 @@ void MuzzleFlash::OnCreated()
 
 void MuzzleFlash::OnEnabled()
 {
-    if (m_System != nullptr)
-        m_System->AddMuzzleFlash(*this);
+    if (RenderSystem* system = RenderSystem::Of(*this))
+        system->AddMuzzleFlash(*this);
 }
 
 void MuzzleFlash::OnDisabled()
 {
     m_FramesLeft = 0;
     SetVisible(false);
-    if (m_System != nullptr)
-        m_System->RemoveMuzzleFlash(*this);
+    if (RenderSystem* system = RenderSystem::Of(*this))
+        system->RemoveMuzzleFlash(*this);
 }
 
 void MuzzleFlash::Show()

@@ -35,15 +35,11 @@ public:
     // The render system, after each rendered frame: counts the flash down and hides it when it is over.
     void AfterFrame();
 
-    [[nodiscard]] RenderSystem* System() const { return m_System; }
-    void AttachTo(RenderSystem* system) { m_System = system; }
-
 private:
     void SetVisible(bool visible);
 
     int m_FramesLeft = 0;
     std::uint64_t m_ShowCount = 0;
-    RenderSystem* m_System = nullptr; // outlives every scene
 };
 
 } // namespace engine

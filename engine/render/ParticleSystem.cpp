@@ -67,8 +67,8 @@ void ParticleSystem::DeclareFields(FieldTable<ParticleSystem>& fields)
 void ParticleSystem::OnEnabled()
 {
     m_Random.Reseed(randomSeed != 0 ? randomSeed : DefaultSeed);
-    if (m_System != nullptr)
-        m_System->AddParticleSystem(*this);
+    if (RenderSystem* system = RenderSystem::Of(*this))
+        system->AddParticleSystem(*this);
     if (playOnEnable)
         Play(false);
 }
@@ -76,8 +76,8 @@ void ParticleSystem::OnEnabled()
 void ParticleSystem::OnDisabled()
 {
     Stop(false, StopBehavior::StopEmittingAndClear);
-    if (m_System != nullptr)
-        m_System->RemoveParticleSystem(*this);
+    if (RenderSystem* system = RenderSystem::Of(*this))
+        system->RemoveParticleSystem(*this);
 }
 
 template <typename Visit>

@@ -110,9 +110,6 @@ public:
     // One step of deltaSeconds (scaled); the render system calls it once a frame.
     void Simulate(float deltaSeconds);
 
-    [[nodiscard]] RenderSystem* System() const { return m_System; }
-    void AttachTo(RenderSystem* system) { m_System = system; }
-
 private:
     template <typename Visit>
     void ForEach(bool withChildren, const Visit& visit);
@@ -129,7 +126,6 @@ private:
     Vector3 m_LastPosition{0.0f};
     bool m_Playing = false;
     bool m_Emitting = false;
-    RenderSystem* m_System = nullptr; // outlives every scene
 };
 
 } // namespace engine

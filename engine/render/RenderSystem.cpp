@@ -4,6 +4,8 @@
 #include "engine/content/Mesh.h"
 #include "engine/content/Resources.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/World.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Material.h"
 #include "engine/render/MuzzleFlash.h"
@@ -47,17 +49,19 @@ RenderSystem::RenderSystem(const Time& time, Resources* resources)
 {
 }
 
-RenderSystem::~RenderSystem()
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem* RenderSystem::Of(const Component& component)
 {
-    // Whatever is still registered outlives this only in a world torn down out of order; let it forget us.
-    for (Camera* camera : m_Cameras)
-        camera->AttachTo(nullptr);
-    for (Renderer* renderer : m_Renderers)
-        renderer->AttachTo(nullptr);
-    for (ParticleSystem* system : m_ParticleSystems)
-        system->AttachTo(nullptr);
-    for (MuzzleFlash* flash : m_MuzzleFlashes)
-        flash->AttachTo(nullptr);
+    const Scene* scene = component.GetScene();
+    return scene != nullptr ? scene->GetWorld().System<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::RunStep(SystemStep step, World& world)
+{
+    (void)world;
+    if (step == SystemStep::Render)
+        RenderFrame();
 }
 
 void RenderSystem::SetScreenSize(const Vector2& pixels)
@@ -67,7 +71,6 @@ void RenderSystem::SetScreenSize(const Vector2& pixels)
 
 void RenderSystem::AddCamera(Camera& camera)
 {
-    camera.AttachTo(this);
     AddOnce(m_Cameras, camera);
 }
 
@@ -78,7 +81,6 @@ void RenderSystem::RemoveCamera(Camera& camera)
 
 void RenderSystem::AddRenderer(Renderer& renderer)
 {
-    renderer.AttachTo(this);
     AddOnce(m_Renderers, renderer);
 }
 
@@ -89,7 +91,6 @@ void RenderSystem::RemoveRenderer(Renderer& renderer)
 
 void RenderSystem::AddParticleSystem(ParticleSystem& system)
 {
-    system.AttachTo(this);
     AddOnce(m_ParticleSystems, system);
 }
 
@@ -111,7 +112,6 @@ void RenderSystem::RemoveTrail(TrailRenderer& trail)
 
 void RenderSystem::AddMuzzleFlash(MuzzleFlash& flash)
 {
-    flash.AttachTo(this);
     AddOnce(m_MuzzleFlashes, flash);
 }
 
@@ -223,7 +223,6 @@ bool RenderSystem::RenderCamera(Camera& camera, const Shader* replacement, std::
                          " nested camera draws; it is left out to end the loop");
         return false;
     }
-    camera.AttachTo(this);
     DrawCamera(camera, replacement, replacementTag, true);
     return true;
 }

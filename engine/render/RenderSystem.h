@@ -2,6 +2,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/object/Handle.h"
+#include "engine/object/WorldSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/PrimitiveMeshes.h"
@@ -27,6 +28,7 @@ class Renderer;
 class Resources;
 class Shader;
 class Time;
+class World;
 class TrailRenderer;
 
 /// One camera's drawing in a frame, as the headless record keeps it.
@@ -75,17 +77,22 @@ struct RenderFrameRecord
 /// depths): each camera's object hears its before-render callback, the camera draws the renderers of its culling
 /// mask, its image effects run, and its object hears the after-render callback. The frame's drawing is kept as a
 /// record that tests read; the render device draws the same lists.
-class RenderSystem final
+class RenderSystem final : public WorldSystem
 {
 public:
+    static constexpr SystemSlot Slot = SystemSlot::Render;
     static constexpr Vector2 DefaultScreenSize{1280.0f, 720.0f};
+
+    // The render system of the component's world; null for a world that has none.
+    [[nodiscard]] static RenderSystem* Of(const Component& component);
 
     // time is the world's clock and resources the content shaders are found in (null: none found); both outlive
     // this.
     explicit RenderSystem(const Time& time, Resources* resources = nullptr);
-    ~RenderSystem();
-    RenderSystem(const RenderSystem&) = delete;
-    RenderSystem& operator=(const RenderSystem&) = delete;
+    ~RenderSystem() override;
+
+    [[nodiscard]] SystemSteps Steps() const override { return StepBit(SystemStep::Render); }
+    void RunStep(SystemStep step, World& world) override;
 
     // The drawable's size in pixels (the window's, or a headless screen's); sizes below 1 are taken as 1.
     void SetScreenSize(const Vector2& pixels);

@@ -22,14 +22,19 @@ void Renderer::DeclareFields(FieldTable<Renderer>& fields)
 void Renderer::OnEnabled()
 {
     m_OwnMaterial.resize(m_Materials.size(), false);
-    if (m_System != nullptr)
-        m_System->AddRenderer(*this);
+    if (RenderSystem* system = System())
+        system->AddRenderer(*this);
 }
 
 void Renderer::OnDisabled()
 {
-    if (m_System != nullptr)
-        m_System->RemoveRenderer(*this);
+    if (RenderSystem* system = System())
+        system->RemoveRenderer(*this);
+}
+
+RenderSystem* Renderer::System() const
+{
+    return RenderSystem::Of(*this);
 }
 
 Bounds Renderer::WorldBounds() const

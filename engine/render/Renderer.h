@@ -61,9 +61,8 @@ public:
     // Whether the material in that slot is the renderer's own rather than a shared asset.
     [[nodiscard]] bool HasOwnMaterial(std::size_t slot = 0) const;
 
-    // The render system it draws through; null before it was added to one.
-    [[nodiscard]] RenderSystem* System() const { return m_System; }
-    void AttachTo(RenderSystem* system) { m_System = system; }
+    // The render system of its world; null for a world without one.
+    [[nodiscard]] RenderSystem* System() const;
 
 protected:
     // The box of localBounds moved by a world matrix.
@@ -72,7 +71,6 @@ protected:
 private:
     std::vector<std::shared_ptr<Material>> m_Materials;
     std::vector<bool> m_OwnMaterial; // as long as m_Materials
-    RenderSystem* m_System = nullptr; // outlives every scene
 };
 
 } // namespace engine
