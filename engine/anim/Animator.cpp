@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/base/Log.h"
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/Transform.h"
 #include "engine/serial/FieldTable.h"
 
@@ -588,7 +589,20 @@ void Animator::Deliver()
 {
     m_LastEvents.swap(m_PendingEvents);
     m_PendingEvents.clear();
+    if (m_LastEvents.empty())
+        return;
     m_EventCount += m_LastEvents.size();
+    // A receiver may step, rebind or free this animator: deliver from a copy, and stop when the object is gone.
+    const std::vector<FiredEvent> events = m_LastEvents;
+    const Handle<GameObject> object(Owner());
+    for (const FiredEvent& fired : events)
+    {
+        GameObject* receiver = object.Get();
+        if (receiver == nullptr)
+            break;
+        SendAnimationEvent(*receiver, AnimationEvent{fired.functionName, fired.floatParameter, fired.intParameter,
+                                                     fired.stringParameter});
+    }
 }
 
 } // namespace engine

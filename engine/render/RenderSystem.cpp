@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Mesh.h"
 #include "engine/content/Resources.h"
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
@@ -231,6 +232,14 @@ void RenderSystem::DrawCamera(Camera& camera, const Shader* replacement, std::st
                               bool onRequest)
 {
     ++m_DrawingDepth;
+    const Handle<Camera> alive(camera);
+    // The camera's object hears it first, so what it changes for this camera (the shadow distance) is drawn.
+    SendBeforeRender(camera.Owner());
+    if (!alive)
+    {
+        --m_DrawingDepth;
+        return;
+    }
     CameraRenderRecord record;
     record.camera = Handle<Camera>(camera);
     record.cameraName = camera.Owner().Name();
@@ -255,6 +264,8 @@ void RenderSystem::DrawCamera(Camera& camera, const Shader* replacement, std::st
     }
     RunImageEffects(camera, record);
     m_CurrentFrame.cameras.push_back(std::move(record));
+    if (alive)
+        SendAfterRender(camera.Owner());
     --m_DrawingDepth;
 }
 

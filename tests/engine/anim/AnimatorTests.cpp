@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/object/ComponentEvents.h"
 #include "engine/object/Transform.h"
 #include "tests/engine/anim/AnimTestScene.h"
 #include "tests/support/CapturedLog.h"
@@ -229,6 +230,56 @@ TEST(AnimatorParameters, UnknownNamesAndWrongKindsAreWarnedAboutAndChangeNothing
     EXPECT_TRUE(log.ContainsWarning("parameter 'Jogging' is no trigger"));
     scene.Step();
     EXPECT_EQ(animator.CurrentStateName(), "Idle");
+}
+
+} // namespace
+
+namespace
+{
+
+// The alien's skin: the attack's events reach it by name.
+class AttackReceiver final : public engine::Component
+{
+    ENGINE_TYPE(AttackReceiver)
+
+public:
+    int damageDealt = 0;
+    int attacksEnded = 0;
+    std::vector<std::string> others;
+
+    void OnAnimationEvent(const engine::AnimationEvent& event) override
+    {
+        if (event.name == "DealDamage")
+            ++damageDealt;
+        else if (event.name == "AttackEnd")
+            ++attacksEnded;
+        else
+            others.emplace_back(event.name);
+    }
+};
+
+TEST(AnimatorEvents, TheEventsReachTheComponentsOfTheAnimatorsObjectOnly)
+{
+    tests::AnimTestScene scene;
+    engine::Animator& animator = tests::MakeAlien(scene);
+    AttackReceiver& skin = animator.Owner().AddComponent<AttackReceiver>();
+    AttackReceiver& child = animator.Owner().Child(0).AddComponent<AttackReceiver>();
+
+    for (int attack = 0; attack < 3; ++attack)
+    {
+        animator.SetTrigger("StartAttack");
+        scene.Step(70); // longer than the attack
+    }
+
+    EXPECT_EQ(skin.damageDealt, 3) << "one damage per attack";
+    EXPECT_EQ(skin.attacksEnded, 3);
+    EXPECT_TRUE(skin.others.empty());
+    EXPECT_EQ(child.damageDealt, 0) << "a child object is not the animator's object";
+
+    skin.SetEnabled(false);
+    animator.SetTrigger("StartAttack");
+    scene.Step(70);
+    EXPECT_EQ(skin.damageDealt, 3) << "a disabled receiver hears nothing";
 }
 
 } // namespace

@@ -204,3 +204,54 @@ TEST(CameraMain, TheMainCameraIsTheFirstEnabledOneTaggedSo)
 }
 
 } // namespace
+
+namespace
+{
+
+// Draws its camera without shadows, giving the others theirs back.
+class NoShadows final : public engine::Component
+{
+    ENGINE_TYPE(NoShadows)
+
+public:
+    engine::RenderSystem* system = nullptr;
+    float saved = 0.0f;
+    int heard = 0;
+
+    void OnBeforeRender() override
+    {
+        ++heard;
+        saved = system->Settings().shadowDistance;
+        system->Settings().SetShadowDistance(0.0f);
+    }
+    void OnAfterRender() override { system->Settings().SetShadowDistance(saved); }
+};
+
+TEST(CameraHooks, ACamerasObjectHearsItDrawAndWhatItChangesThereHoldsForThatCameraOnly)
+{
+    tests::RenderTestScene scene;
+    scene.System().Settings().SetShadowDistance(40.0f);
+    Camera& world = scene.Add<Camera>(scene.Spawn("World"));
+    engine::GameObject& helperObject = scene.Spawn("Helper");
+    Camera& helper = scene.Add<Camera>(helperObject);
+    helper.depth = 5.0f;
+    NoShadows& hook = helperObject.AddComponent<NoShadows>();
+    hook.system = &scene.System();
+    (void)world;
+
+    scene.Step();
+
+    const auto& cameras = scene.System().LastFrame().cameras;
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_FLOAT_EQ(cameras[0].shadowDistance, 40.0f);
+    EXPECT_FLOAT_EQ(cameras[1].shadowDistance, 0.0f) << "drawn after its object's before-render callback";
+    EXPECT_FLOAT_EQ(scene.System().Settings().shadowDistance, 40.0f) << "and given back after it";
+    EXPECT_EQ(hook.heard, 1);
+
+    helper.SetEnabled(false);
+    EXPECT_TRUE(helper.Render()) << "a disabled camera still draws when asked";
+    EXPECT_EQ(hook.heard, 2);
+    EXPECT_FLOAT_EQ(scene.System().Settings().shadowDistance, 40.0f);
+}
+
+} // namespace
