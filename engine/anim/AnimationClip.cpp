@@ -116,7 +116,7 @@ Quaternion AnimationClip::Sample(const std::vector<RotationKey>& keys, float tim
     if (keys.empty())
         return Identity();
     const auto [from, to] = Around(keys, time);
-    return Slerp(from->value, to->value, Fraction(*from, *to, time));
+    return Lerp(from->value, to->value, Fraction(*from, *to, time));
 }
 
 } // namespace engine

@@ -14,9 +14,10 @@ template <typename T>
 class FieldTable;
 
 /// A timeline of bone poses and events (Animation/Clips/<name>.json): per bone, keys of local position, rotation
-/// and scale, each blended linearly (rotations by the shorter arc) between its keys and held before the first and
-/// after the last; and events at authored times, which the animator sends to the components of its object by name
-/// ("DealDamage"). A clip is exact: the pose at a time is the same however that time was reached.
+/// and scale, each blended linearly between its keys (rotations as a normalised blend along the shorter arc) and
+/// held before the first and after the last; and events at authored times, which the animator sends to the
+/// components of its object by name ("DealDamage"). A clip is exact: the pose at a time is the same however that
+/// time was reached.
 class AnimationClip final : public Asset
 {
     ENGINE_TYPE(AnimationClip)

@@ -550,7 +550,7 @@ void Animator::ApplyPose()
             const Sampled from = pose.touched ? pose : Sampled{entry.bindPosition, entry.bindRotation, entry.bindScale, true};
             const Sampled& to = m_PoseB[i];
             pose.position = glm::mix(from.position, to.position, weight);
-            pose.rotation = Slerp(from.rotation, to.rotation, weight);
+            pose.rotation = Lerp(from.rotation, to.rotation, weight);
             pose.scale = glm::mix(from.scale, to.scale, weight);
             pose.touched = true;
         }
