@@ -78,6 +78,9 @@ public:
     [[nodiscard]] SystemSteps Steps() const override { return StepBit(SystemStep::Audio); }
     void RunStep(SystemStep step, World& world) override;
 
+    // Where clips are found from now on (null: nowhere); it outlives this.
+    void SetResources(Resources* resources) { m_Resources = resources; }
+
     void AddSource(AudioSource& source);
     void RemoveSource(AudioSource& source);
     void AddListener(AudioListener& listener);

@@ -22,6 +22,9 @@ void MuzzleFlash::OnCreated()
 
 void MuzzleFlash::OnEnabled()
 {
+    // A flash cut short by its object going inactive does not come back with it.
+    if (m_FramesLeft == 0)
+        SetVisible(false);
     if (RenderSystem* system = RenderSystem::Of(*this))
         system->AddMuzzleFlash(*this);
 }
@@ -29,7 +32,6 @@ void MuzzleFlash::OnEnabled()
 void MuzzleFlash::OnDisabled()
 {
     m_FramesLeft = 0;
-    SetVisible(false);
     if (RenderSystem* system = RenderSystem::Of(*this))
         system->RemoveMuzzleFlash(*this);
 }

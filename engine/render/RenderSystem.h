@@ -94,6 +94,9 @@ public:
     [[nodiscard]] SystemSteps Steps() const override { return StepBit(SystemStep::Render); }
     void RunStep(SystemStep step, World& world) override;
 
+    // Where shaders are found from now on (null: nowhere); it outlives this.
+    void SetResources(Resources* resources) { m_Resources = resources; }
+
     // The drawable's size in pixels (the window's, or a headless screen's); sizes below 1 are taken as 1.
     void SetScreenSize(const Vector2& pixels);
     [[nodiscard]] Vector2 ScreenSize() const { return m_ScreenSize; }

@@ -87,6 +87,12 @@ TEST(Flash, AMuzzleFlashShowsForItsFramesThenHides)
     EXPECT_EQ(framesDrawn, 3);
     EXPECT_FALSE(flash.IsShowing());
     EXPECT_EQ(flash.ShowCount(), 1u);
+
+    flash.Show();
+    object.SetActive(false); // the weapon put away in the middle of a flash
+    object.SetActive(true);
+    scene.Step();
+    EXPECT_TRUE(scene.System().LastFrame().cameras[0].drawn.empty()) << "the cut flash does not come back";
 }
 
 } // namespace
