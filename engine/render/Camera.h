@@ -5,6 +5,7 @@
 #include "engine/math/Ray.h"
 #include "engine/math/Rect.h"
 #include "engine/object/Component.h"
+#include "engine/object/LayerMask.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,18 +20,6 @@ class RenderTexture;
 class Shader;
 template <typename T>
 class FieldTable;
-
-// A set of layers (bit n for layer n), as a camera's culling and event masks use it.
-using LayerMask = std::uint32_t;
-inline constexpr LayerMask EveryLayer = 0xFFFFFFFFu;
-[[nodiscard]] constexpr LayerMask LayerBit(int layer)
-{
-    return layer >= 0 && layer < 32 ? (LayerMask{1} << layer) : LayerMask{0};
-}
-[[nodiscard]] constexpr bool MaskHasLayer(LayerMask mask, int layer)
-{
-    return (mask & LayerBit(layer)) != 0;
-}
 
 enum class CameraClearFlags : std::uint8_t
 {
@@ -68,8 +57,8 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f; // half the view's height in world units
     float depth = 0.0f; // lower depths render first
-    LayerMask cullingMask = EveryLayer; // the layers it draws
-    LayerMask eventMask = EveryLayer; // the layers its pointer events reach
+    LayerMask cullingMask = AllLayers; // the layers it draws
+    LayerMask eventMask = AllLayers; // the layers its pointer events reach
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
     Vector4 rect{0.0f, 0.0f, 1.0f, 1.0f}; // the viewport rectangle as x, y, width, height in 0..1 of the target

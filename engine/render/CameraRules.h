@@ -24,7 +24,7 @@ inline constexpr float WeaponFieldOfView = 60.0f;
 
 // Every layer but the effect-only, HUD and weapon layers.
 inline constexpr LayerMask MainCullingMask =
-    EveryLayer & ~(LayerBit(EffectOnlyLayer) | LayerBit(HudLayer) | LayerBit(WeaponLayer));
+    AllLayers & ~(LayerBit(EffectOnlyLayer) | LayerBit(HudLayer) | LayerBit(WeaponLayer));
 
 // The main camera: the world's layers at depth 0, reaching no pointer events (the interface has its own camera).
 void SetUpMainCamera(Camera& camera);

@@ -38,7 +38,7 @@ struct CameraRenderRecord
     std::string cameraName; // its object's
     float depth = 0.0f;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-    LayerMask cullingMask = EveryLayer;
+    LayerMask cullingMask = AllLayers;
     RenderingPath renderingPath = RenderingPath::Forward;
     std::uint64_t targetId = 0; // the target texture's id; 0 for the screen
     float shadowDistance = 0.0f; // as it stood while the camera drew
