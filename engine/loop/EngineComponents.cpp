@@ -4,14 +4,18 @@
 #include "engine/di/ContextComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "engine/render/Renderer.h"
+#include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/render/RenderRegistration.h"
 
 namespace engine
 {
 
 void RegisterEngineComponents(ComponentRegistry& registry)
 {
-    registry.Register<Renderer>();
+    RegisterRenderComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterAnimComponents(registry);
     RegisterContextComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterNavComponents(registry);

@@ -6,10 +6,16 @@
 #include "engine/di/SceneContexts.h"
 #include "engine/loop/EngineComponents.h"
 #include "engine/loop/IBackend.h"
+#include "engine/anim/AnimRegistration.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneFileLoader.h"
 
 #include <utility>
@@ -36,6 +42,9 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     // (an empty slot costs nothing), and are filled here, headless unless the backend draws and plays for real.
     m_World.SetSystem(std::make_unique<PhysicsWorld>());
     m_World.SetSystem(std::make_unique<NavigationSystem>());
+    m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
+    m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()));
+    m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));
 }
 
 Runtime::~Runtime()
@@ -47,6 +56,12 @@ Runtime::~Runtime()
 std::size_t Runtime::UseContent(Resources& resources)
 {
     RegisterPhysicsAssets(resources);
+    RegisterRenderAssets(resources);
+    RegisterAudioAssets(resources);
+    RegisterAnimAssets(resources);
+    // Shaders and clips are found by name in this content.
+    m_World.System<RenderSystem>()->SetResources(&resources);
+    m_World.System<AudioSystem>()->SetResources(&resources);
     // The authored physics (gravity, the layers that pass through each other), when the content has it.
     if (resources.Exists(PhysicsSettingsPath))
     {

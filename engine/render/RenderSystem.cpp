@@ -7,6 +7,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
+#include "engine/platform/IRenderDevice.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Material.h"
 #include "engine/render/MuzzleFlash.h"
@@ -63,6 +64,13 @@ void RenderSystem::RunStep(SystemStep step, World& world)
     (void)world;
     if (step == SystemStep::Render)
         RenderFrame();
+}
+
+void RenderSystem::SetDevice(const IRenderDevice* device)
+{
+    m_Device = device;
+    if (m_Device != nullptr)
+        SetScreenSize(Vector2(m_Device->DrawableSize()));
 }
 
 void RenderSystem::SetScreenSize(const Vector2& pixels)
@@ -189,6 +197,8 @@ void RenderSystem::Simulate()
 
 void RenderSystem::RenderFrame()
 {
+    if (m_Device != nullptr)
+        SetScreenSize(Vector2(m_Device->DrawableSize()));
     m_CurrentFrame.frame = m_Time->FrameCount();
     m_CurrentFrame.fog = m_Settings.fog;
     m_CurrentFrame.shadowDistance = m_Settings.shadowDistance;

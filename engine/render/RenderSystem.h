@@ -20,6 +20,7 @@
 namespace engine
 {
 
+class IRenderDevice;
 class Material;
 class Mesh;
 class MuzzleFlash;
@@ -97,7 +98,11 @@ public:
     // Where shaders are found from now on (null: nowhere); it outlives this.
     void SetResources(Resources* resources) { m_Resources = resources; }
 
-    // The drawable's size in pixels (the window's, or a headless screen's); sizes below 1 are taken as 1.
+    // The device it draws with (not owned; it outlives this): the screen size follows its drawable from then on.
+    // Null for none (a world of its own in a test).
+    void SetDevice(const IRenderDevice* device);
+    // The drawable's size in pixels (the window's, or a headless screen's); sizes below 1 are taken as 1. With a
+    // device, its drawable's size replaces this at the next frame.
     void SetScreenSize(const Vector2& pixels);
     [[nodiscard]] Vector2 ScreenSize() const { return m_ScreenSize; }
 
@@ -161,6 +166,7 @@ private:
 
     const Time* m_Time;
     Resources* m_Resources;
+    const IRenderDevice* m_Device = nullptr;
     Vector2 m_ScreenSize = DefaultScreenSize;
     std::vector<Camera*> m_Cameras; // creation order of enabling
     std::vector<Renderer*> m_Renderers;

@@ -15,12 +15,12 @@
 namespace tests
 {
 
-// A headless test scene whose world has an animation system, stepping the animators every frame.
+// A headless run with the animation system the runtime puts in, stepping the animators every frame.
 class AnimTestScene final
 {
 public:
     AnimTestScene()
-        : m_System(m_Scene.GetWorld().SetSystem(std::make_unique<engine::AnimationSystem>(m_Scene.GetWorld().GetTime())))
+        : m_System(m_Scene.GetWorld().System<engine::AnimationSystem>())
     {
     }
 

@@ -18,15 +18,15 @@
 namespace tests
 {
 
-// A headless test scene whose world has an audio system, mixing every frame.
+// A headless run with the audio system the runtime puts in, mixing every frame.
 class AudioTestScene final
 {
 public:
     // resources: where the clips are found by name; null for none.
     explicit AudioTestScene(engine::Resources* resources = nullptr)
-        : m_System(m_Scene.GetWorld().SetSystem(
-              std::make_unique<engine::AudioSystem>(m_Scene.GetWorld().GetTime(), resources)))
+        : m_System(m_Scene.GetWorld().System<engine::AudioSystem>())
     {
+        m_System->SetResources(resources);
     }
 
     engine::GameObject& Spawn(std::string name) { return m_Scene.Spawn(std::move(name)); }

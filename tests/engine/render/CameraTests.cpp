@@ -51,7 +51,7 @@ protected:
 
 TEST_P(CameraProjectionTest, WorldPointsGoToTheScreenAndComeBack)
 {
-    m_Scene.System().SetScreenSize({1920.0f, 1080.0f});
+    m_Scene.SetScreen(1920, 1080);
     Camera& camera = MakeCamera();
     const engine::Transform& pose = camera.GetTransform();
     const std::vector<Vector3> localPoints{{0, 0, 5}, {1.5f, -0.7f, 12}, {-3, 2, 40}, {0.2f, 0.1f, 0.5f}};
@@ -77,7 +77,7 @@ TEST_P(CameraProjectionTest, WorldPointsGoToTheScreenAndComeBack)
 
 TEST_P(CameraProjectionTest, TheViewEdgesAreTheViewportEdges)
 {
-    m_Scene.System().SetScreenSize({1600.0f, 900.0f});
+    m_Scene.SetScreen(1600, 900);
     Camera& camera = MakeCamera();
     const engine::Transform& pose = camera.GetTransform();
     const float distance = 10.0f;

@@ -46,7 +46,7 @@ class ImageEffectTest : public ::testing::Test
 protected:
     ImageEffectTest()
     {
-        m_Scene.System().SetScreenSize({800.0f, 600.0f});
+        m_Scene.SetScreen(800, 600);
         m_Glow = std::make_shared<engine::Shader>("Zentu/Glow/SelectiveRender");
         m_Glow->tags = {{"RenderType", "Glow"}};
         m_Lit = std::make_shared<engine::Shader>("Zentu/Specular/LightMapped_LQ");

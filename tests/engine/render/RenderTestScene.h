@@ -2,6 +2,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
+#include "engine/platform/ScreenFacts.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MuzzleFlash.h"
 #include "engine/render/ParticleSystem.h"
@@ -10,19 +11,28 @@
 #include "engine/render/TrailRenderer.h"
 #include "tests/support/TestScene.h"
 
-#include <memory>
 #include <string>
 
 namespace tests
 {
 
-// A headless test scene whose world has a render system, drawing every frame after the late updates.
+// A headless run with the render system the runtime puts in, drawing every frame after the late updates.
 class RenderTestScene final
 {
 public:
     RenderTestScene()
-        : m_System(m_Scene.GetWorld().SetSystem(std::make_unique<engine::RenderSystem>(m_Scene.GetWorld().GetTime())))
+        : m_System(m_Scene.GetWorld().System<engine::RenderSystem>())
     {
+    }
+
+    // The headless screen's size, which the render system follows.
+    void SetScreen(int width, int height)
+    {
+        engine::ScreenFacts screen = m_Scene.Backend().Screen();
+        screen.display.width = width;
+        screen.display.height = height;
+        m_Scene.Backend().SetScreen(screen);
+        m_System->SetScreenSize(engine::Vector2(static_cast<float>(width), static_cast<float>(height)));
     }
 
     template <typename T>
