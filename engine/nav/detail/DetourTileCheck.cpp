@@ -98,6 +98,9 @@ struct TileLayout
         if (std::size_t(detail.vertBase) + detail.vertCount > std::size_t(header.detailVertCount) ||
             std::size_t(detail.triBase) + detail.triCount > std::size_t(header.detailTriCount))
             return Concat("the detail mesh of polygon ", i, " reaches past the detail vertices or triangles");
+        // The library finds the nearest point of a polygon along the outline of its detail triangles, and reads a
+        // point that is not there when it has none.
+        bool outlined = false;
         for (int t = 0; t < detail.triCount; ++t)
         {
             const std::uint8_t* corners = &tile.detailTris[(std::size_t(detail.triBase) + t) * 4];
@@ -106,8 +109,11 @@ struct TileLayout
                 if (corners[k] >= poly.vertCount + detail.vertCount)
                     return Concat("detail triangle ", t, " of polygon ", i, " names corner ", int(corners[k]),
                                   " of ", poly.vertCount + detail.vertCount);
+                outlined = outlined || (dtGetDetailTriEdgeFlags(corners[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
             }
         }
+        if (!outlined)
+            return Concat("the detail mesh of polygon ", i, " has no triangle on its outline");
     }
     return {};
 }

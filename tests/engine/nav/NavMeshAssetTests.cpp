@@ -60,14 +60,18 @@ void SetU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t valu
     return tile::HeaderSize + 12 * std::size_t(Int(bytes, tile::VertexCount));
 }
 
-[[nodiscard]] std::size_t BoundingNodesAt(const std::vector<std::uint8_t>& bytes)
+[[nodiscard]] std::size_t DetailTrianglesAt(const std::vector<std::uint8_t>& bytes)
 {
-    const auto align = [](std::size_t size) { return (size + 3) & ~std::size_t{3}; };
     return PolygonsAt(bytes) + tile::PolygonSize * std::size_t(Int(bytes, tile::PolygonCount)) +
            tile::LinkSize * std::size_t(Int(bytes, tile::LinkCount)) +
            tile::DetailMeshSize * std::size_t(Int(bytes, tile::DetailMeshCount)) +
-           12 * std::size_t(Int(bytes, tile::DetailVertexCount)) +
-           align(4 * std::size_t(Int(bytes, tile::DetailTriangleCount)));
+           12 * std::size_t(Int(bytes, tile::DetailVertexCount));
+}
+
+[[nodiscard]] std::size_t BoundingNodesAt(const std::vector<std::uint8_t>& bytes)
+{
+    const auto align = [](std::size_t size) { return (size + 3) & ~std::size_t{3}; };
+    return DetailTrianglesAt(bytes) + align(4 * std::size_t(Int(bytes, tile::DetailTriangleCount)));
 }
 
 struct Spoil
@@ -135,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"NeighbourPastTheEnd",
               [](auto& b) { SetU16(b, PolygonsAt(b) + 16, std::uint16_t(Int(b, tile::PolygonCount) + 10)); },
               "polygon 0 names neighbour"},
+        Spoil{"DetailMeshWithoutOutline",
+              [](auto& b) {
+                  // No detail triangle says which of its edges lie on its polygon's outline.
+                  const std::size_t at = DetailTrianglesAt(b);
+                  for (std::int32_t i = 0; i < Int(b, tile::DetailTriangleCount); ++i)
+                      b[at + 4 * std::size_t(i) + 3] = 0;
+              },
+              "has no triangle on its outline"},
         Spoil{"BoundingNodePastThePolygons",
               [](auto& b) { SetInt(b, BoundingNodesAt(b) + 12, Int(b, tile::PolygonCount) + 3); },
               "bounding node 0 names polygon"},
