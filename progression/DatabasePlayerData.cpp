@@ -11,6 +11,7 @@ void DatabasePlayerData::DeclareFields(engine::FieldTable<DatabasePlayerData>& f
     fields.Add("energy", &DatabasePlayerData::energy);
     fields.Add("player", &DatabasePlayerData::player);
     fields.Add("wallet", &DatabasePlayerData::wallet);
+    fields.Add("cards", &DatabasePlayerData::cards);
     fields.Add("time", &DatabasePlayerData::time);
 }
 

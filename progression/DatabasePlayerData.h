@@ -1,5 +1,6 @@
 #pragma once
 
+#include "progression/CardsDataRaw.h"
 #include "progression/EnergyDataRaw.h"
 #include "progression/PlayerLevelDataRaw.h"
 #include "progression/ServerTimeData.h"
@@ -16,7 +17,7 @@ namespace zentu
 
 // The player's whole record, the "playerData" member of the "getplayerdata" reply. Each part a data object keeps
 // is a shared record, so the object takes that very part of the reply; a part the reply lacks is none. The parts of
-// cards, nanobots, heroes and missions come with their data objects; until then the reply's members are read past.
+// nanobots, heroes and missions come with their data objects; until then the reply's members are read past.
 struct DatabasePlayerData
 {
     std::int32_t age = 0; // not read by the game
@@ -25,6 +26,7 @@ struct DatabasePlayerData
     std::shared_ptr<EnergyDataRaw> energy;
     std::shared_ptr<PlayerLevelDataRaw> player;
     std::shared_ptr<WalletDataRaw> wallet;
+    std::shared_ptr<CardsDataRaw> cards;
     std::shared_ptr<ServerTimeData> time;
 
     static void DeclareFields(engine::FieldTable<DatabasePlayerData>& fields);

@@ -1,8 +1,16 @@
 #include "progression/ProgressionContent.h"
 
+#include "progression/AbilityDefinition.h"
+#include "progression/AbilityManager.h"
+#include "progression/ArmorDefinition.h"
+#include "progression/ArmorManager.h"
 #include "progression/CardConfig.h"
+#include "progression/CardDefinition.h"
+#include "progression/CardInventory.h"
 #include "progression/Energy.h"
 #include "progression/EnergyManager.h"
+#include "progression/HeroDefinition.h"
+#include "progression/HeroGui.h"
 #include "progression/HeroTierConfig.h"
 #include "progression/HeroesConfig.h"
 #include "progression/ItemConfigs.h"
@@ -14,8 +22,12 @@
 #include "progression/ProtectorLevelConfig.h"
 #include "progression/RewardSets.h"
 #include "progression/Wallet.h"
+#include "progression/WeaponDefinition.h"
+#include "progression/WeaponGUI.h"
+#include "progression/WeaponsManager.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/DataAsset.h"
 
 #include <array>
 #include <string_view>
@@ -50,6 +62,10 @@ void RegisterProgressionComponents(engine::ComponentRegistry& registry)
     registry.Register<Wallet>();
     registry.Register<EnergyManager>();
     registry.Register<PlayerLevelManager>();
+    registry.Register<CardInventory>();
+    registry.Register<WeaponsManager>();
+    registry.Register<ArmorManager>();
+    registry.Register<AbilityManager>();
 }
 
 void RegisterProgressionAssets(engine::Resources& resources)
@@ -67,6 +83,14 @@ void RegisterProgressionAssets(engine::Resources& resources)
     RegisterConfiguration<CardConfig>(resources, "CardConfig");
     RegisterConfiguration<MissionsConfig>(resources, "MissionsConfig");
     RegisterConfiguration<RewardSets>(resources, "RewardSets");
+
+    engine::RegisterDataAsset<HeroDefinition>(resources);
+    engine::RegisterDataAsset<WeaponDefinition>(resources);
+    engine::RegisterDataAsset<ArmorDefinition>(resources);
+    engine::RegisterDataAsset<AbilityDefinition>(resources);
+    engine::RegisterDataAsset<CardDefinition>(resources);
+    engine::RegisterDataAsset<HeroGui>(resources);
+    engine::RegisterDataAsset<WeaponGUI>(resources);
 }
 
 } // namespace zentu

@@ -5,11 +5,16 @@
 #include "core/server/RequestBuffer.h"
 #include "core/server/ServerModule.h"
 #include "gui/diagnostics/LogModule.h"
+#include "progression/AbilityManager.h"
+#include "progression/ArmorManager.h"
+#include "progression/CardInventory.h"
+#include "progression/CardsData.h"
 #include "progression/EnergyManager.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
+#include "progression/WeaponsManager.h"
 #include "tests/core/CoreTestWorld.h"
 #include "tests/core/GameServices.h"
 #include "tests/core/SkeletonTestTypes.h"
@@ -60,6 +65,7 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     m_Services.http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
     m_Services.http.QueueReply(200, R"({"id":1,"playerData":{"playerId":"p-1","wallet":{"soft":5,"hard":1},)"
                                     R"("energy":{"amount":30,"next":-1},"player":{"level":0,"levelXp":0},)"
+                                    R"("cards":{"cards":{"Vanguard":4}},)"
                                     R"("time":{"time":1735689600}},"sheets":[],)"
                                     R"("configuration":{"variant":"default","timestamp":1735689600}})");
     engine::Scene* core = m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName);
@@ -112,6 +118,13 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     EXPECT_EQ(context->TryResolve<zentu::Wallet>()->data()->softCurrency(), 5) << "the wallet was filled";
     EXPECT_NE(context->TryResolve<zentu::EnergyManager>(), nullptr);
     EXPECT_NE(context->TryResolve<zentu::PlayerLevelManager>(), nullptr);
+    const auto* cards = context->TryResolve<zentu::CardInventory>();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_NE(cards->data(), nullptr);
+    EXPECT_EQ(cards->data()->GetCardAmount("Vanguard"), 4) << "the cards were filled";
+    EXPECT_NE(context->TryResolve<zentu::WeaponsManager>(), nullptr);
+    EXPECT_NE(context->TryResolve<zentu::ArmorManager>(), nullptr);
+    EXPECT_NE(context->TryResolve<zentu::AbilityManager>(), nullptr);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "tests/progression/ProgressionTestWorld.h"
 
 #include "core/CoreComponents.h"
+#include "core/LocalizationModule.h"
 #include "core/SceneEvents.h"
+#include "progression/AbilityManager.h"
+#include "progression/ArmorManager.h"
+#include "progression/CardInventory.h"
 #include "progression/EnergyManager.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/ProgressionContent.h"
 #include "progression/Wallet.h"
+#include "progression/WeaponsManager.h"
 #include "tests/core/SkeletonTestTypes.h"
 
 #include "engine/object/GameObject.h"
@@ -60,6 +65,12 @@ ProgressionContent::ProgressionContent()
                      R"( "timestamp": 1735689600, "configurationList": ["Energy", "PlayerLevelConfig"]})");
     WriteTable("Energy", TestEnergySheet());
     WriteTable("PlayerLevelConfig", TestLevelSheet());
+    WriteTable("CardConfig", {{"cardId", "isHeroCard"}, {"string", "bool"}});
+    m_Root.WriteFile("Localizations/en.txt", "ID_Ok = OK\n");
+    m_Root.WriteFile(
+        "Definitions/Looks/WeaponGUI.json",
+        R"({"assetType": "WeaponGUI", "weaponTypeIcons": {"AssaultRifle": "game-button-assault-rifle-ico",)"
+        R"( "SniperRifle": "game-button-sniper-rifle-ico"}})");
 }
 
 void ProgressionContent::WriteTable(std::string_view id, const engine::SheetRows& sheet)
@@ -67,6 +78,13 @@ void ProgressionContent::WriteTable(std::string_view id, const engine::SheetRows
     if (m_Resources)
         throw std::logic_error("the content's resources exist already");
     m_Root.WriteFile("Configurations/" + std::string(id) + ".csv", CsvOf(sheet));
+}
+
+void ProgressionContent::WriteFile(std::string_view path, std::string_view text)
+{
+    if (m_Resources)
+        throw std::logic_error("the content's resources exist already");
+    m_Root.WriteFile(path, text);
 }
 
 void ProgressionContent::RemoveTable(std::string_view id)
@@ -86,6 +104,24 @@ engine::Resources& ProgressionContent::Resources()
 std::unique_ptr<engine::Resources> ProgressionContent::NewResources() const
 {
     return MakeResources(m_Root.Path());
+}
+
+std::string PlayerDataReply(const nlohmann::json& members)
+{
+    nlohmann::json data = {{"playerId", "p-1"},
+                           {"wallet", {{"soft", 100}, {"hard", 4}}},
+                           {"energy", {{"amount", 20}, {"next", -1}}},
+                           {"player", {{"level", 0}, {"levelXp", 0}}},
+                           {"cards", {{"cards", nlohmann::json::object()}}},
+                           {"time", {{"time", 1735689600}}}};
+    data.update(members);
+    for (auto member = data.begin(); member != data.end();)
+        member = member->is_null() ? data.erase(member) : std::next(member);
+    return nlohmann::json{{"id", 1},
+                          {"playerData", data},
+                          {"sheets", nlohmann::json::array()},
+                          {"configuration", {{"variant", "default"}, {"timestamp", 1735689600}}}}
+        .dump();
 }
 
 engine::AppSettings AccountSettings(std::string url)
@@ -113,10 +149,15 @@ ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences
 void ProgressionGame::Start()
 {
     m_World.Start([this](CoreSceneParts& parts) {
+        m_Localization = &parts.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         m_Player = &parts.managers->CreateChild("PlayerManager").AddComponent<zentu::PlayerManager>();
         m_Wallet = &parts.managers->CreateChild("Wallet").AddComponent<zentu::Wallet>();
         m_Energy = &parts.managers->CreateChild("EnergyManager").AddComponent<zentu::EnergyManager>();
         m_Level = &parts.managers->CreateChild("PlayerLevelManager").AddComponent<zentu::PlayerLevelManager>();
+        m_Cards = &parts.managers->CreateChild("CardInventory").AddComponent<zentu::CardInventory>();
+        m_Weapons = &parts.managers->CreateChild("WeaponsManager").AddComponent<zentu::WeaponsManager>();
+        m_Armors = &parts.managers->CreateChild("ArmorManager").AddComponent<zentu::ArmorManager>();
+        m_Abilities = &parts.managers->CreateChild("AbilityManager").AddComponent<zentu::AbilityManager>();
     });
 }
 

@@ -10,6 +10,8 @@
 #include "engine/platform/MemoryPreferences.h"
 #include "engine/serial/Sheets.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +25,16 @@ class IPreferences;
 
 namespace zentu
 {
+class AbilityManager;
+class ArmorManager;
+class CardInventory;
+class CardsData;
 class EnergyManager;
+class LocalizationModule;
 class PlayerLevelManager;
 class PlayerManager;
 class Wallet;
+class WeaponsManager;
 } // namespace zentu
 
 namespace tests
@@ -40,7 +48,8 @@ inline constexpr const char* GuestPassword = "guest-pw-7f3a";
 [[nodiscard]] engine::SheetRows TestLevelSheet();
 
 // A content tree of the tests' own in a temporary folder: the configuration index listing "Energy" and
-// "PlayerLevelConfig" and their tables, read with the game's table types. Tables may be replaced until the
+// "PlayerLevelConfig" and their tables, read with the game's table types, a card table without cards, the English
+// text "ID_Ok" and weapon button icons for the assault and sniper rifles only. Files may be replaced until the
 // resources are first asked for.
 class ProgressionContent final
 {
@@ -48,6 +57,8 @@ public:
     ProgressionContent();
 
     void WriteTable(std::string_view id, const engine::SheetRows& sheet);
+    // Any other file of the content, by its path under the root ("Definitions/Weapons/Rifle.json").
+    void WriteFile(std::string_view path, std::string_view text);
     // Without the file: the content has no such table.
     void RemoveTable(std::string_view id);
     [[nodiscard]] engine::Resources& Resources();
@@ -68,11 +79,17 @@ struct Device
     engine::DataFolder dataFolder{data.Path()};
 };
 
+// A "getplayerdata" reply whose player data has these members over a plain account's (player "p-1" with 100 soft
+// and 4 hard currency, full energy of 20, level 1, no cards; server time 1735689600); a member given as null is
+// left out.
+[[nodiscard]] std::string PlayerDataReply(const nlohmann::json& members = nlohmann::json::object());
+
 // Settings for a client of one server: environment "Local" at url, the tests' guest password.
 [[nodiscard]] engine::AppSettings AccountSettings(std::string url);
 
-// A headless game whose core scene holds the server, configurations and persistence modules and then the account
-// and progression managers in the shipped order, over a device and resources, talking through the given client.
+// A headless game whose core scene holds the server, configurations, persistence and localization modules and then
+// the account and progression managers in the shipped order, over a device and resources, talking through the given
+// client.
 class ProgressionGame final
 {
 public:
@@ -91,6 +108,11 @@ public:
     [[nodiscard]] zentu::Wallet& Wallet() { return *m_Wallet; }
     [[nodiscard]] zentu::EnergyManager& Energy() { return *m_Energy; }
     [[nodiscard]] zentu::PlayerLevelManager& Level() { return *m_Level; }
+    [[nodiscard]] zentu::CardInventory& Cards() { return *m_Cards; }
+    [[nodiscard]] zentu::WeaponsManager& Weapons() { return *m_Weapons; }
+    [[nodiscard]] zentu::ArmorManager& Armors() { return *m_Armors; }
+    [[nodiscard]] zentu::AbilityManager& Abilities() { return *m_Abilities; }
+    [[nodiscard]] zentu::LocalizationModule& Localization() { return *m_Localization; }
     // Whether the core scene finished starting (published SceneInitializedEvent).
     [[nodiscard]] bool Initialized() const { return m_Initialized; }
 
@@ -100,6 +122,11 @@ private:
     zentu::Wallet* m_Wallet = nullptr;
     zentu::EnergyManager* m_Energy = nullptr;
     zentu::PlayerLevelManager* m_Level = nullptr;
+    zentu::CardInventory* m_Cards = nullptr;
+    zentu::WeaponsManager* m_Weapons = nullptr;
+    zentu::ArmorManager* m_Armors = nullptr;
+    zentu::AbilityManager* m_Abilities = nullptr;
+    zentu::LocalizationModule* m_Localization = nullptr;
     bool m_Initialized = false;
     std::vector<engine::Subscription> m_Subscriptions;
 };
