@@ -2,11 +2,8 @@
 
 #include "core/configurations/ConfigurationsModule.h"
 #include "progression/AbilityItem.h"
-#include "progression/detail/Definitions.h"
-#include "progression/detail/ItemIds.h"
 
 #include "engine/base/Log.h"
-#include "engine/di/Injector.h"
 
 namespace zentu
 {
@@ -14,25 +11,9 @@ namespace zentu
 AbilityManager::AbilityManager() = default;
 AbilityManager::~AbilityManager() = default;
 
-void AbilityManager::InjectDependencies(engine::Injector& injector)
-{
-    GameManager::InjectDependencies(injector);
-    injector.Call(*this, &AbilityManager::Construct);
-}
-
-void AbilityManager::Construct(ConfigurationsModule& configurationsModule, LocalizationModule& localizationModule,
-                               CardInventory& cardInventory, engine::Resources& resources)
-{
-    m_ConfigurationsModule = &configurationsModule;
-    m_LocalizationModule = &localizationModule;
-    m_CardInventory = &cardInventory;
-    m_Resources = &resources;
-}
-
 std::shared_ptr<const AbilityDefinition> AbilityManager::GetDefinition(std::string_view id) const
 {
-    return detail::LoadDefinition<AbilityDefinition>(*m_Resources, AbilityDefinition::Folder,
-                                                     detail::DefinitionName(id));
+    return LoadLook<AbilityDefinition>(AbilityDefinition::Folder, id);
 }
 
 std::unique_ptr<IAbilityItem> AbilityManager::GetAbility(std::string_view abilityId, const IHeroSlots& hero) const

@@ -3,11 +3,9 @@
 #include "core/configurations/ConfigurationsModule.h"
 #include "progression/WeaponGUI.h"
 #include "progression/WeaponItem.h"
-#include "progression/detail/Definitions.h"
-#include "progression/detail/ItemIds.h"
 
 #include "engine/base/Log.h"
-#include "engine/di/Injector.h"
+#include "engine/content/Resources.h"
 
 namespace zentu
 {
@@ -17,18 +15,8 @@ WeaponsManager::~WeaponsManager() = default;
 
 void WeaponsManager::InjectDependencies(engine::Injector& injector)
 {
-    GameManager::InjectDependencies(injector);
-    injector.Call(*this, &WeaponsManager::Construct);
-}
-
-void WeaponsManager::Construct(ConfigurationsModule& configurationsModule, LocalizationModule& localizationModule,
-                               CardInventory& cardInventory, engine::Resources& resources)
-{
-    m_ConfigurationsModule = &configurationsModule;
-    m_LocalizationModule = &localizationModule;
-    m_CardInventory = &cardInventory;
-    m_Resources = &resources;
-    m_Looks = resources.Load<WeaponGUI>(WeaponGUI::Path);
+    ItemManager::InjectDependencies(injector);
+    m_Looks = m_Resources->Load<WeaponGUI>(WeaponGUI::Path);
 }
 
 std::shared_ptr<const WeaponDefinition> WeaponsManager::GetDefinition(std::string_view id) const

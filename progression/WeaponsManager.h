@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GameManager.h"
+#include "progression/ItemManager.h"
 
 #include "engine/base/TypeInfo.h"
 
@@ -11,24 +11,18 @@
 namespace engine
 {
 class Injector;
-class Resources;
-} // namespace engine
+}
 
 namespace zentu
 {
 
-class CardInventory;
-class ConfigurationsModule;
 class IHeroSlots;
 class IWeaponItem;
-class LocalizationModule;
 class WeaponDefinition;
 class WeaponGUI;
 
-// Builds heroes' weapons, a scene manager of the core scene with no work of its own at start, per frame or at quit.
-// A weapon id names the weapon's level table and, without "Config", its look asset; the look's weapon type chooses
-// the kind.
-class WeaponsManager final : public GameManager
+// Builds heroes' weapons; the look's weapon type chooses the kind.
+class WeaponsManager final : public ItemManager
 {
     ENGINE_TYPE(WeaponsManager)
 
@@ -36,6 +30,7 @@ public:
     WeaponsManager();
     ~WeaponsManager() override;
 
+    // Loads the weapon button icons as well.
     void InjectDependencies(engine::Injector& injector) override;
 
     // A new weapon of the hero, which outlives it; none (logged) when the look is missing or its type is no weapon
@@ -45,13 +40,6 @@ public:
     [[nodiscard]] std::shared_ptr<const WeaponDefinition> GetDefinition(std::string_view id) const;
 
 private:
-    void Construct(ConfigurationsModule& configurationsModule, LocalizationModule& localizationModule,
-                   CardInventory& cardInventory, engine::Resources& resources);
-
-    ConfigurationsModule* m_ConfigurationsModule = nullptr; // modules live for the whole run
-    LocalizationModule* m_LocalizationModule = nullptr;
-    CardInventory* m_CardInventory = nullptr; // a manager of the same scene
-    engine::Resources* m_Resources = nullptr;
     std::shared_ptr<const WeaponGUI> m_Looks; // none (logged) when the content has none
 };
 

@@ -34,12 +34,8 @@ protected:
         m_Content.WriteFile("Definitions/Cards/AK47.json",
                             R"({"assetType": "CardDefinition", "cardNameId": "ID_Card_AK47",)"
                             R"( "cardLookSpriteName": "zentu-menu-cardlook-AK47"})");
-        m_Http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
-        m_Http.QueueReply(200, tests::PlayerDataReply({{"cards", {{"cards", owned}}}}));
-        m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Content.Resources(),
-                                                          tests::AccountSettings("http://127.0.0.1:8731"));
-        m_Game->Start();
-        ASSERT_TRUE(m_Game->World().StepUntil([this] { return m_Game->Initialized(); }, 200));
+        m_Game = tests::StartedGame(m_Http, m_Device, m_Content.Resources(), {{"cards", {{"cards", owned}}}});
+        ASSERT_NE(m_Game, nullptr);
     }
 
     zentu::CardsData& Cards() { return *m_Game->Cards().data(); }

@@ -15,6 +15,9 @@
 #include "tests/core/SkeletonTestTypes.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/platform/FakeHttpClient.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -159,6 +162,18 @@ void ProgressionGame::Start()
         m_Armors = &parts.managers->CreateChild("ArmorManager").AddComponent<zentu::ArmorManager>();
         m_Abilities = &parts.managers->CreateChild("AbilityManager").AddComponent<zentu::AbilityManager>();
     });
+}
+
+std::unique_ptr<ProgressionGame> StartedGame(engine::FakeHttpClient& http, Device& device, engine::Resources& resources,
+                                             const nlohmann::json& members)
+{
+    http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
+    http.QueueReply(200, PlayerDataReply(members));
+    auto game = std::make_unique<ProgressionGame>(http, device, resources, AccountSettings("http://127.0.0.1:8731"));
+    game->Start();
+    const bool started = game->World().StepUntil([&game] { return game->Initialized(); }, 200);
+    EXPECT_TRUE(started) << "the core scene did not start";
+    return started ? std::move(game) : nullptr;
 }
 
 } // namespace tests

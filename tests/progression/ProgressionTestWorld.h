@@ -18,6 +18,7 @@
 
 namespace engine
 {
+class FakeHttpClient;
 class ICredentialStore;
 class IHttpClient;
 class IPreferences;
@@ -130,5 +131,12 @@ private:
     bool m_Initialized = false;
     std::vector<engine::Subscription> m_Subscriptions;
 };
+
+// A game over the device and resources whose first start registered a guest and downloaded the player data with
+// these members (see PlayerDataReply), through the scripted client, its core scene started; none (with a test
+// failure) when it did not start within 200 frames.
+[[nodiscard]] std::unique_ptr<ProgressionGame> StartedGame(engine::FakeHttpClient& http, Device& device,
+                                                           engine::Resources& resources,
+                                                           const nlohmann::json& members = nlohmann::json::object());
 
 } // namespace tests

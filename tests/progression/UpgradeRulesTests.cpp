@@ -74,12 +74,8 @@ protected:
 
     void Start(const std::map<std::string, int>& cards)
     {
-        m_Http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
-        m_Http.QueueReply(200, tests::PlayerDataReply({{"cards", {{"cards", cards}}}}));
-        m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Resources,
-                                                          tests::AccountSettings("http://127.0.0.1:8731"));
-        m_Game->Start();
-        ASSERT_TRUE(m_Game->World().StepUntil([this] { return m_Game->Initialized(); }, 200));
+        m_Game = tests::StartedGame(m_Http, m_Device, m_Resources, {{"cards", {{"cards", cards}}}});
+        ASSERT_NE(m_Game, nullptr);
     }
 
     std::unique_ptr<zentu::IItem> Item(const std::string& slotType, const std::string& itemId)
