@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -87,11 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (sheet)
     {
+        // The typed reads look a column up by name, so a few rows and columns show them all; every cell of a
+        // sheet a thousand columns wide would only slow the fuzzer down.
+        constexpr int ReadRows = 8;
+        constexpr std::size_t ReadColumns = 8;
+        const std::vector<std::string>& names = sheet->Rows().front();
         std::string error;
-        for (int row = 0; row < sheet->DataRowCount(); ++row)
+        for (int row = 0; row < sheet->DataRowCount() && row < ReadRows; ++row)
         {
-            for (const std::string& column : sheet->Rows().front())
+            for (std::size_t i = 0; i < names.size() && i < ReadColumns; ++i)
             {
+                const std::string& column = names[i];
                 static_cast<void>(sheet->Text(row, column));
                 static_cast<void>(sheet->Int(row, column, error));
                 static_cast<void>(sheet->Int64(row, column, error));
