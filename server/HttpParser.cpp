@@ -53,10 +53,11 @@ bool ListsToken(std::string_view value, std::string_view token)
 }
 
 // Where the head ends (just past its blank line) and where the headers end, in bytes; npos while incomplete.
-// Bare line feeds are taken as line ends too.
-std::pair<std::size_t, std::size_t> FindHeadEnd(std::string_view buffer)
+// Bare line feeds are taken as line ends too. The search starts at from: the bytes before it are known to hold no
+// end of the head.
+std::pair<std::size_t, std::size_t> FindHeadEnd(std::string_view buffer, std::size_t from)
 {
-    for (std::size_t at = buffer.find('\n'); at != std::string_view::npos; at = buffer.find('\n', at + 1))
+    for (std::size_t at = buffer.find('\n', from); at != std::string_view::npos; at = buffer.find('\n', at + 1))
     {
         if (at + 1 < buffer.size() && buffer[at + 1] == '\n')
             return {at + 2, at + 1};
@@ -116,11 +117,18 @@ HttpParser::Progress HttpParser::ParseHead()
 {
     // Empty lines before a request line are allowed between requests.
     const std::size_t start = m_Buffer.find_first_not_of("\r\n");
-    m_Buffer.erase(0, start == std::string::npos ? m_Buffer.size() : start);
+    if (start != 0)
+    {
+        m_Buffer.erase(0, start == std::string::npos ? m_Buffer.size() : start);
+        m_HeadScanned = 0;
+    }
 
-    const auto [headEnd, headersEnd] = FindHeadEnd(m_Buffer);
+    // A head that arrives a few bytes at a time is searched once, not once for every piece: the search goes on
+    // from the last two bytes already searched, where a blank line may have begun.
+    const auto [headEnd, headersEnd] = FindHeadEnd(m_Buffer, m_HeadScanned < 2 ? 0 : m_HeadScanned - 2);
     if (headEnd == std::string::npos)
     {
+        m_HeadScanned = m_Buffer.size();
         if (m_Buffer.size() > MaxHeadBytes)
             return Fail(431, "The request's line and headers are longer than 16 KiB.");
         return Progress::NeedMore;
@@ -140,6 +148,7 @@ HttpParser::Progress HttpParser::ParseHead()
         return progress;
 
     m_Buffer.erase(0, headEnd);
+    m_HeadScanned = 0;
     m_HeadDone = true;
     return Progress::Complete;
 }

@@ -48,6 +48,7 @@ private:
 
     std::string m_Buffer; // bytes received and not yet taken into a request
     HttpRequest m_Request;
+    std::size_t m_HeadScanned = 0; // bytes at the buffer's start searched for the head's end without finding it
     bool m_HeadDone = false;
     bool m_Complete = false;
     bool m_ContinueWanted = false;

@@ -1,6 +1,7 @@
 #include "server/FormCodec.h"
 #include "server/GameService.h"
 #include "server/HttpListener.h"
+#include "server/HttpParser.h"
 #include "server/RequestLog.h"
 #include "server/RequestRouter.h"
 
@@ -8,10 +9,12 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -149,7 +152,35 @@ void Healthcheck(benchmark::State& state)
     RunRequests(state, "healthcheck", "");
 }
 
+// A client that sends its request's head a byte at a time, as close to the head's limit as it may: the parser
+// must not search the whole head again for every byte.
+void TrickledHead(benchmark::State& state)
+{
+    std::string head = "POST /0-1-0/healthcheck HTTP/1.1\r\nHost: 127.0.0.1:8731\r\n";
+    while (head.size() < zentu::server::HttpParser::MaxHeadBytes - 64)
+        head += "X-Padding: " + std::to_string(head.size()) + "\r\n";
+    head += "Content-Length: 0\r\n\r\n";
+    for (auto _ : state)
+    {
+        zentu::server::HttpParser parser;
+        zentu::server::HttpParser::Progress progress = zentu::server::HttpParser::Progress::NeedMore;
+        for (std::size_t at = 0; at < head.size() && progress == zentu::server::HttpParser::Progress::NeedMore; ++at)
+        {
+            parser.Append(std::string_view(head).substr(at, 1));
+            progress = parser.Parse();
+        }
+        if (progress != zentu::server::HttpParser::Progress::Complete)
+        {
+            state.SkipWithError("the head was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(parser.TakeRequest());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(head.size()));
+}
+
 BENCHMARK(GetPlayerData)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 BENCHMARK(Healthcheck)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(TrickledHead);
 
 } // namespace
