@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -70,6 +72,38 @@ TEST(AudioSourcePlayback, OneShotsLayerOverThePlayedClipAndDisablingSilencesAll)
 
     object.SetActive(false);
     EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST(AudioSourcePlayback, SourcesAddedAtRunTimeAreFoundBelowTheirObjectAndLeaveTheMixWhenDestroyed)
+{
+    tests::AudioTestScene scene;
+    engine::GameObject& heli = scene.Spawn("Heli");
+    engine::GameObject& rotor = heli.CreateChild("Rotor");
+    AudioSource& engineLoop = heli.AddComponent<AudioSource>();
+    AudioSource& rotorLoop = rotor.AddComponent<AudioSource>();
+    for (AudioSource* source : {&engineLoop, &rotorLoop})
+    {
+        source->clip = tests::SilentClip(1.0);
+        source->loop = true;
+        source->Play();
+    }
+    std::vector<AudioSource*> below;
+    heli.GetComponentsInChildren(below);
+    EXPECT_EQ(below, (std::vector<AudioSource*>{&engineLoop, &rotorLoop}));
+    scene.Step();
+    EXPECT_EQ(scene.System().Mixed().size(), 2u);
+
+    rotorLoop.Destroy();
+    scene.Step(2);
+    ASSERT_EQ(scene.System().Mixed().size(), 1u) << "a destroyed source is no longer heard";
+    EXPECT_EQ(scene.System().Mixed()[0].source.Get(), &engineLoop);
+
+    heli.Destroy();
+    scene.Step(2);
+    EXPECT_TRUE(scene.System().Mixed().empty());
+    ASSERT_EQ(scene.System().Plays().size(), 2u) << "the record keeps the plays of destroyed sources";
+    EXPECT_EQ(scene.System().Plays()[1].sourceName, "Rotor");
+    EXPECT_EQ(scene.System().Plays()[1].source.Get(), nullptr);
 }
 
 TEST(AudioSourcePlayback, PlayingWithoutAClipOrWhileDisabledIsRefusedAndNotRecorded)
@@ -174,16 +208,15 @@ TEST_P(AudioGainsTest, PlacedSoundsArePannedAndFadedForTheListener)
 
 INSTANTIATE_TEST_SUITE_P(
     Ears, AudioGainsTest,
-    ::testing::Values(GainCase{"FlatIsTheSameEverywhere", {0, 0, -50}, 0.0f, engine::AudioRolloffMode::Linear, 1, 1},
-                      GainCase{"AheadWithinMinDistance", {1, 0, 0}, 1.0f, engine::AudioRolloffMode::Linear, 1, 1},
-                      GainCase{"HardRightIsRightOnly", {0, 0, -2}, 1.0f, engine::AudioRolloffMode::Linear, 0, 1},
-                      GainCase{"LinearHalfWay", {6, 0, 0}, 1.0f, engine::AudioRolloffMode::Linear, 0.5f, 0.5f},
-                      GainCase{"LinearSilentAtMax", {0, 0, 12}, 1.0f, engine::AudioRolloffMode::Linear, 0, 0},
-                      GainCase{"LogarithmicAtTwiceMin", {4, 0, 0}, 1.0f, engine::AudioRolloffMode::Logarithmic, 0.5f,
-                               0.5f},
-                      GainCase{"LogarithmicHeldPastMax", {40, 0, 0}, 1.0f, engine::AudioRolloffMode::Logarithmic, 0.2f,
-                               0.2f},
-                      GainCase{"HalfBlendLeft", {0, 0, 2}, 0.5f, engine::AudioRolloffMode::Linear, 1.0f, 0.5f}),
+    ::testing::Values(
+        GainCase{"FlatIsTheSameEverywhere", {0, 0, -50}, 0.0f, engine::AudioRolloffMode::Linear, 1, 1},
+        GainCase{"AheadWithinMinDistance", {1, 0, 0}, 1.0f, engine::AudioRolloffMode::Linear, 1, 1},
+        GainCase{"HardRightIsRightOnly", {0, 0, -2}, 1.0f, engine::AudioRolloffMode::Linear, 0, 1},
+        GainCase{"LinearHalfWay", {6, 0, 0}, 1.0f, engine::AudioRolloffMode::Linear, 0.5f, 0.5f},
+        GainCase{"LinearSilentAtMax", {0, 0, 12}, 1.0f, engine::AudioRolloffMode::Linear, 0, 0},
+        GainCase{"LogarithmicAtTwiceMin", {4, 0, 0}, 1.0f, engine::AudioRolloffMode::Logarithmic, 0.5f, 0.5f},
+        GainCase{"LogarithmicHeldPastMax", {40, 0, 0}, 1.0f, engine::AudioRolloffMode::Logarithmic, 0.2f, 0.2f},
+        GainCase{"HalfBlendLeft", {0, 0, 2}, 0.5f, engine::AudioRolloffMode::Linear, 1.0f, 0.5f}),
     [](const ::testing::TestParamInfo<GainCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(AudioMix, SoundsAreHeardFromTheFirstEnabledListener)
