@@ -363,7 +363,8 @@ void Animator::PlayTo(Playing& playing, double target)
     const double previous = playing.time;
     playing.time = target;
     const AnimationClip* clip = ClipOf(playing.index);
-    if (clip == nullptr || !(target > previous) || clip->events.empty())
+    // A clip made in code may have no length: it has no time for its events to lie at.
+    if (clip == nullptr || !(target > previous) || clip->events.empty() || !(clip->length > 0.0f))
         return;
     const double length = static_cast<double>(clip->length);
     if (!clip->loop)

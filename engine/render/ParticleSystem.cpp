@@ -24,6 +24,8 @@ namespace
 
 // A frame longer than this many durations (a hitch in a fast loop) emits the bursts of that many cycles only.
 constexpr int MaxCyclesPerStep = 16;
+// The shortest duration, as authored files are held to; one set in code below it counts as this.
+constexpr float MinimumDuration = 0.0001f;
 // The emission cone stays a cone: at 90 degrees it would emit sideways forever.
 constexpr float MaxShapeAngle = 89.0f;
 
@@ -44,7 +46,7 @@ ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::DeclareFields(FieldTable<ParticleSystem>& fields)
 {
-    fields.Add("duration", &ParticleSystem::duration).AtLeast(0.0001f);
+    fields.Add("duration", &ParticleSystem::duration).AtLeast(MinimumDuration);
     fields.Add("loop", &ParticleSystem::loop);
     fields.Add("startDelay", &ParticleSystem::startDelay).AtLeast(0.0f);
     fields.Add("startLifetime", &ParticleSystem::startLifetime).AtLeast(0.0f);
@@ -179,35 +181,42 @@ void ParticleSystem::Simulate(float deltaSeconds)
     const Vector3 position = transform.Position();
     if (m_Playing && m_Emitting)
     {
+        const float cycleLength = std::isfinite(duration) ? std::max(duration, MinimumDuration) : MinimumDuration;
         const float from = m_Time - startDelay;
         m_Time += deltaSeconds;
         float to = m_Time - startDelay;
         if (!loop)
-            to = std::min(to, duration);
+            to = std::min(to, cycleLength);
         const float start = std::max(from, 0.0f);
         if (to > start)
         {
             m_EmitDebt += rateOverTime * (to - start);
             m_EmitDebt += rateOverDistanceMultiplier * Distance(m_LastPosition, position);
             int burstCount = 0;
-            const int firstCycle = static_cast<int>(std::floor(start / duration));
-            const int lastCycle = std::min(static_cast<int>(std::floor(to / duration)), firstCycle + MaxCyclesPerStep);
-            for (int cycle = firstCycle; cycle <= lastCycle; ++cycle)
+            const auto firstCycle = static_cast<std::int64_t>(std::floor(static_cast<double>(start) / cycleLength));
+            const auto lastCycle =
+                std::min(static_cast<std::int64_t>(std::floor(static_cast<double>(to) / cycleLength)),
+                         firstCycle + MaxCyclesPerStep);
+            for (std::int64_t cycle = firstCycle; cycle <= lastCycle; ++cycle)
             {
                 for (const Burst& burst : bursts)
                 {
-                    const float at = static_cast<float>(cycle) * duration + burst.time;
+                    const float at = static_cast<float>(cycle) * cycleLength + burst.time;
                     // Each step takes [start, to): a burst at the very start fires on the first step after Play,
                     // and one on a boundary between steps fires once.
-                    if (burst.time < duration && at >= start && at < to)
+                    if (burst.time < cycleLength && at >= start && at < to)
                         burstCount += burst.count;
                 }
             }
+            // No step emits more than the system holds, so a debt beyond that (a rate set huge, a pooled emitter
+            // moved across the level) is let go rather than counted past what an int holds.
+            const float most = static_cast<float>(std::max(maxParticles, 0)) + 1.0f;
+            m_EmitDebt = std::isfinite(m_EmitDebt) ? Clamp(m_EmitDebt, 0.0f, most) : 0.0f;
             const auto owed = static_cast<int>(m_EmitDebt);
             m_EmitDebt -= static_cast<float>(owed);
             Emit(owed + burstCount);
         }
-        if (!loop && m_Time - startDelay >= duration)
+        if (!loop && m_Time - startDelay >= cycleLength)
             m_Emitting = false;
     }
     m_LastPosition = position;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -118,6 +120,41 @@ TEST_F(ParticleSystemTest, PlayStopAndClearReachTheEmittersBelow)
     EXPECT_FALSE(flash.IsPlaying(false));
     flash.Stop();
     EXPECT_FALSE(sparks.IsPlaying());
+}
+
+TEST_F(ParticleSystemTest, ValuesSetInCodeOutsideTheAuthoredRangesNeverBreakTheStep)
+{
+    struct Case
+    {
+        const char* name;
+        float duration;
+        float rateOverTime;
+        float rateOverDistanceMultiplier;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c :
+         {Case{"no duration", 0.0f, 10.0f, 0.0f}, Case{"a negative duration", -1.0f, 10.0f, 0.0f},
+          Case{"a duration that is not a number", nan, 10.0f, 0.0f},
+          Case{"a rate past what an int counts", 0.5f, 1e30f, 0.0f},
+          Case{"a rate that is not a number", 0.5f, nan, 0.0f}, Case{"a huge rate over distance", 0.5f, 0.0f, 1e30f}})
+    {
+        SCOPED_TRACE(c.name);
+        engine::GameObject& object = m_Scene.Spawn(c.name);
+        ParticleSystem& emitter = MakeEmitter(object);
+        emitter.duration = c.duration;
+        emitter.rateOverTime = c.rateOverTime;
+        emitter.rateOverDistanceMultiplier = c.rateOverDistanceMultiplier;
+        emitter.bursts = {{0.0f, 1}};
+        emitter.maxParticles = 50;
+        object.SetActive(true);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            object.GetTransform().SetPosition({static_cast<float>(frame) * 100.0f, 0.0f, 0.0f});
+            m_Scene.Step();
+        }
+        EXPECT_LE(emitter.ParticleCount(), 50u);
+        EXPECT_TRUE(emitter.IsPlaying());
+    }
 }
 
 TEST_F(ParticleSystemTest, TheSameSeedEmitsTheSameWay)
