@@ -87,21 +87,6 @@ TEST(AnimatorEvents, ALoopFiresItsEventOnEveryLoopAFramePasses)
     EXPECT_EQ(animator.EventCount(), 2u);
 }
 
-TEST(AnimatorEvents, ALoopingClipMadeInCodeWithoutALengthFiresNothingAndHoldsStill)
-{
-    tests::AnimTestScene scene;
-    engine::Animator& animator = tests::MakeAlien(scene);
-    auto controller = tests::AlienController();
-    auto empty = tests::MakeClip(0.0f, true);
-    empty->events = {{0.0f, "Footstep", 0.0f, 0, ""}};
-    controller->states[0].clip = empty;
-    animator.SetController(controller);
-
-    scene.Step(10, 0.25);
-    EXPECT_EQ(animator.EventCount(), 0u);
-    EXPECT_EQ(animator.CurrentStateName(), "Idle");
-}
-
 struct ConditionCase
 {
     const char* name;

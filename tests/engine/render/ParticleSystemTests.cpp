@@ -122,7 +122,7 @@ TEST_F(ParticleSystemTest, PlayStopAndClearReachTheEmittersBelow)
     EXPECT_FALSE(sparks.IsPlaying());
 }
 
-TEST_F(ParticleSystemTest, ValuesSetInCodeOutsideTheAuthoredRangesNeverBreakTheStep)
+TEST_F(ParticleSystemTest, ValuesSetInCodeOutsideTheAuthoredRangesEmitAsTheNearestAuthoredOnes)
 {
     struct Case
     {
@@ -130,13 +130,16 @@ TEST_F(ParticleSystemTest, ValuesSetInCodeOutsideTheAuthoredRangesNeverBreakTheS
         float duration;
         float rateOverTime;
         float rateOverDistanceMultiplier;
+        std::size_t particles; // after a sixth of a second, the emitter moving 100 units a frame
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A duration below the shortest a file may hold counts as that, so the burst at its start fills the system.
     for (const Case& c :
-         {Case{"no duration", 0.0f, 10.0f, 0.0f}, Case{"a negative duration", -1.0f, 10.0f, 0.0f},
-          Case{"a duration that is not a number", nan, 10.0f, 0.0f},
-          Case{"a rate past what an int counts", 0.5f, 1e30f, 0.0f},
-          Case{"a rate that is not a number", 0.5f, nan, 0.0f}, Case{"a huge rate over distance", 0.5f, 0.0f, 1e30f}})
+         {Case{"no duration", 0.0f, 10.0f, 0.0f, 50}, Case{"a negative duration", -1.0f, 10.0f, 0.0f, 50},
+          Case{"a duration that is not a number", nan, 10.0f, 0.0f, 50},
+          Case{"a rate past what an int counts", 0.5f, 1e30f, 0.0f, 50},
+          Case{"a rate that is not a number", 0.5f, nan, 0.0f, 1},
+          Case{"a huge rate over distance", 0.5f, 0.0f, 1e30f, 50}})
     {
         SCOPED_TRACE(c.name);
         engine::GameObject& object = m_Scene.Spawn(c.name);
@@ -152,7 +155,7 @@ TEST_F(ParticleSystemTest, ValuesSetInCodeOutsideTheAuthoredRangesNeverBreakTheS
             object.GetTransform().SetPosition({static_cast<float>(frame) * 100.0f, 0.0f, 0.0f});
             m_Scene.Step();
         }
-        EXPECT_LE(emitter.ParticleCount(), 50u);
+        EXPECT_EQ(emitter.ParticleCount(), c.particles);
         EXPECT_TRUE(emitter.IsPlaying());
     }
 }
