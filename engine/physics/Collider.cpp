@@ -127,6 +127,13 @@ void Collider::OnDisabled()
         world->RemoveCollider(*this);
 }
 
+void Collider::OnParentChanged(const ParentChange& change)
+{
+    (void)change;
+    if (PhysicsWorld* world = World())
+        world->MoveColliderInHierarchy(*this);
+}
+
 int Collider::Layer() const
 {
     return Owner().Layer();

@@ -38,7 +38,8 @@ enum class ColliderAxis : std::uint8_t
 /// physics. Its shape sits at center in the object's space and grows with the object's scale. Enabled, it is in
 /// the physics; disabled or inactive, nothing touches or finds it. A collider on a dynamic or kinematic body's
 /// object, or below it with no nearer body, is part of that body and moves with it (triggers and mesh colliders
-/// stay on their own); any other collider follows its object's transform at every physics step.
+/// stay on their own); any other collider follows its object's transform at every physics step. Moved to another
+/// parent, it leaves its body or joins another as its new place says.
 /// Changes to the fields below take effect at the next physics step; casts see colliders as they stood at the
 /// last step.
 class Collider final : public Component
@@ -59,6 +60,7 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnParentChanged(const ParentChange& change) override;
 
     // Its object's layer and tag, as queries and callbacks see them.
     [[nodiscard]] int Layer() const;

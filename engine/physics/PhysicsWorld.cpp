@@ -372,8 +372,11 @@ struct PhysicsWorld::Impl
     }
 
     void BuildShape(ColliderRecord& record, const Pose& pose);
+    // The body a collider is part of: the nearest one above it that is in the physics, when it can be one's part.
+    [[nodiscard]] BodyRecord* BodyFor(const ColliderRecord& record) const;
     void AttachCollider(ColliderRecord& record);
-    void DetachCollider(ColliderRecord& record);
+    // Takes the collider out of the physics; its touching pairs end with it unless it only moves to another body.
+    void DetachCollider(ColliderRecord& record, bool keepPairs = false);
     void PlaceStandalone(ColliderRecord& record, const Pose& pose);
     // The physics judges whether two objects make a pair when their boxes first meet; an object whose layer or
     // motion changed is taken out and put back, so that its pairs are judged again.
@@ -563,6 +566,19 @@ void PhysicsWorld::Impl::Rejudge(btCollisionObject& object)
     }
 }
 
+BodyRecord* PhysicsWorld::Impl::BodyFor(const ColliderRecord& record) const
+{
+    // A body's shape is made of solid primitives only.
+    const Collider& collider = *record.collider;
+    if (record.trigger || collider.shape == ColliderShape::Mesh)
+        return nullptr;
+    PhysicsBody* owner = collider.Owner().GetComponentInParent<PhysicsBody>();
+    if (owner == nullptr)
+        return nullptr;
+    const auto found = bodies.find(owner);
+    return found != bodies.end() ? found->second.get() : nullptr;
+}
+
 void PhysicsWorld::Impl::AttachCollider(ColliderRecord& record)
 {
     Collider& collider = *record.collider;
@@ -576,17 +592,7 @@ void PhysicsWorld::Impl::AttachCollider(ColliderRecord& record)
     }
     BuildShape(record, pose);
 
-    // Part of the nearest body above it, when it can be: a body's shape is made of solid primitives only.
-    BodyRecord* body = nullptr;
-    if (!record.trigger && collider.shape != ColliderShape::Mesh)
-    {
-        if (PhysicsBody* owner = collider.Owner().GetComponentInParent<PhysicsBody>())
-        {
-            const auto found = bodies.find(owner);
-            if (found != bodies.end())
-                body = found->second.get();
-        }
-    }
+    BodyRecord* body = BodyFor(record);
     if (body != nullptr)
     {
         record.body = body;
@@ -616,7 +622,7 @@ void PhysicsWorld::Impl::AttachCollider(ColliderRecord& record)
                                       btBroadphaseProxy::AllFilter);
 }
 
-void PhysicsWorld::Impl::DetachCollider(ColliderRecord& record)
+void PhysicsWorld::Impl::DetachCollider(ColliderRecord& record, bool keepPairs)
 {
     if (record.body != nullptr)
     {
@@ -633,7 +639,8 @@ void PhysicsWorld::Impl::DetachCollider(ColliderRecord& record)
             simulation.removeCollisionObject(record.object.get());
         record.object.reset();
     }
-    ForgetPairs(*record.collider);
+    if (!keepPairs)
+        ForgetPairs(*record.collider);
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& body)
@@ -1317,6 +1324,19 @@ void PhysicsWorld::RemoveCollider(Collider& collider)
     std::erase(m_Impl->colliderOrder, found->second.get());
     collider.m_Record = nullptr;
     m_Impl->colliders.erase(found);
+}
+
+void PhysicsWorld::MoveColliderInHierarchy(Collider& collider)
+{
+    auto* record = static_cast<ColliderRecord*>(collider.m_Record);
+    if (record == nullptr || m_Impl->BodyFor(*record) == record->body)
+        return;
+    // Out from under its body, or in below another one: it goes where it now belongs, and what it touches it
+    // still touches. Off a body it has been moving, and is taken as moving on.
+    if (record->body != nullptr)
+        collider.m_Moved = true;
+    m_Impl->DetachCollider(*record, true);
+    m_Impl->AttachCollider(*record);
 }
 
 void PhysicsWorld::AddBody(PhysicsBody& body)

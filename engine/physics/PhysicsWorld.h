@@ -122,6 +122,8 @@ private:
 
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
+    // The collider's object, or one above it, moved to another parent: it joins or leaves a body as it must.
+    void MoveColliderInHierarchy(Collider& collider);
     void AddBody(PhysicsBody& body);
     void RemoveBody(PhysicsBody& body);
     void AddJoint(ConeTwistJoint& joint);

@@ -228,6 +228,65 @@ TEST(PhysicsBody, ColliderBelowTheBodyIsPartOfItsShape)
     EXPECT_NEAR(crate.GetTransform().Position().y, 1.25f, 0.03f);
 }
 
+TEST(PhysicsBody, ColliderMovedToAnotherParentLeavesItsBodyOrJoinsAnother)
+{
+    tests::PhysicsTestScene physics;
+    physics.Ground();
+    // A hit box taken out from under a falling crate to the top of the hierarchy stays where it was put.
+    engine::PhysicsBody& crate = physics.Body("Crate", ColliderShape::Sphere, {0.0f, 5.0f, 0.0f});
+    engine::GameObject& hitBox = crate.Owner().CreateChild("HitBox");
+    hitBox.GetTransform().SetLocalPosition({0.0f, 0.0f, 3.0f});
+    Collider& hitShape = hitBox.AddComponent<Collider>();
+    ASSERT_EQ(hitShape.AttachedBody(), &crate);
+    ASSERT_TRUE(hitBox.GetTransform().SetParent(nullptr));
+    EXPECT_EQ(hitShape.AttachedBody(), nullptr);
+
+    // A ball put below a crate that has no shape of its own (which falls through the ground) becomes its shape.
+    engine::GameObject& hollow = physics.Inactive("Hollow", {10.0f, 5.0f, 0.0f});
+    engine::PhysicsBody& hollowBody = hollow.AddComponent<engine::PhysicsBody>();
+    hollow.SetActive(true);
+    Collider& ball = physics.Sphere("Ball", {10.0f, 5.0f, 0.0f}, 0.5f);
+    ASSERT_TRUE(ball.GetTransform().SetParent(&hollow.GetTransform()));
+    EXPECT_EQ(ball.AttachedBody(), &hollowBody);
+
+    physics.Scene().Advance(3.0);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.03f);
+    const auto hit = physics.Physics().CastRay({0.0f, 5.0f, -1.0f}, engine::Forward(), 10.0f);
+    ASSERT_TRUE(hit.has_value()) << "the hit box fell with the crate it was taken from";
+    EXPECT_EQ(hit->collider, &hitShape);
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);
+    EXPECT_NEAR(hollow.GetTransform().Position().y, 0.5f, 0.03f) << "the crate fell without the ball as its shape";
+}
+
+TEST(PhysicsBody, HitBoxTakenOffItsBodyInsideATriggerStaysInIt)
+{
+    tests::PhysicsTestScene physics;
+    Collider& zone = physics.Box("Zone", Vector3(0.0f), {4.0f, 4.0f, 4.0f});
+    zone.trigger = true;
+    // The rig's kinematic body, with a hit box below it inside the zone.
+    engine::GameObject& rig = physics.Inactive("Rig", {0.0f, 0.0f, 0.0f});
+    rig.AddComponent<engine::PhysicsBody>().SetKinematic(true);
+    engine::GameObject& hitBox = rig.CreateChild("HitBox");
+    hitBox.AddComponent<Collider>().size = Vector3(0.5f);
+    rig.SetActive(true);
+    physics.StepPhysics(1);
+    ASSERT_EQ(physics.Physics().StepContacts().size(), 1u);
+    ASSERT_EQ(physics.Physics().StepContacts().front().kind, engine::ContactKind::TriggerEnter);
+
+    // Taken to the top of the hierarchy where it stands, it is still in the zone: nothing ends, nothing begins.
+    ASSERT_TRUE(hitBox.GetTransform().SetParent(nullptr));
+    for (int step = 0; step < 3; ++step)
+    {
+        physics.StepPhysics(1);
+        EXPECT_TRUE(physics.Physics().StepContacts().empty()) << "step " << step;
+    }
+    // It follows its transform out of the zone, and leaves it.
+    hitBox.GetTransform().SetPosition({5.0f, 0.0f, 0.0f});
+    physics.StepPhysics(1);
+    ASSERT_EQ(physics.Physics().StepContacts().size(), 1u);
+    EXPECT_EQ(physics.Physics().StepContacts().front().kind, engine::ContactKind::TriggerExit);
+}
+
 TEST(PhysicsBody, DynamicBodyBelowAnotherIsNotDraggedByIt)
 {
     tests::PhysicsTestScene physics;
