@@ -46,6 +46,8 @@ namespace
 // The search boxes reach this far from a path's ends or an agent's place.
 constexpr float EndExtents[3] = {NavigationSystem::EndSearchAcross, NavigationSystem::EndSearchUpDown,
                                  NavigationSystem::EndSearchAcross};
+// A point farther than this from the mesh is nowhere near it; the library's sums would overflow not far beyond.
+constexpr float MaxReach = 1e9f;
 constexpr int MaxPathPolygons = 512;
 constexpr int MaxPathCorners = 256;
 constexpr int SearchNodes = 4096;
@@ -133,6 +135,9 @@ struct NavigationSystem::Impl
     // The crowd's query filters by index; each one passes the areas of one mask.
     std::vector<std::uint32_t> crowdMasks;
     bool warnedFiltersFull = false;
+    // The box the mesh's polygons lie in.
+    Vector3 boundsMin{0.0f};
+    Vector3 boundsMax{0.0f};
 
     // The crowd filter for the mask, made on first use; the crowd holds only so many.
     [[nodiscard]] int FilterIndex(std::uint32_t mask)
@@ -196,6 +201,8 @@ bool NavigationSystem::SetMesh(std::shared_ptr<const NavMeshData> mesh)
     // Each tile gets a copy of its own: the library writes the links between polygons into the tile's bytes.
     std::vector<std::unique_ptr<std::uint8_t, TileDeleter>> copies;
     int maxPolygons = 1;
+    Vector3 boundsMin(std::numeric_limits<float>::infinity());
+    Vector3 boundsMax(-std::numeric_limits<float>::infinity());
     const auto& tiles = mesh->Tiles();
     for (std::size_t i = 0; i < tiles.size(); ++i)
     {
@@ -213,6 +220,8 @@ bool NavigationSystem::SetMesh(std::shared_ptr<const NavMeshData> mesh)
         if (!fault.empty())
             return refuse(Concat("tile ", i, " at (", tile.x, ", ", tile.y, ") layer ", tile.layer, ": ", fault));
         maxPolygons = std::max(maxPolygons, facts.polygonCount);
+        boundsMin = glm::min(boundsMin, FromRaw(facts.boundsMin));
+        boundsMax = glm::max(boundsMax, FromRaw(facts.boundsMax));
         copies.push_back(std::move(copy));
     }
 
@@ -251,6 +260,8 @@ bool NavigationSystem::SetMesh(std::shared_ptr<const NavMeshData> mesh)
     m_Impl->mesh = std::move(navMesh);
     m_Impl->crowdMasks.clear();
     (void)m_Impl->FilterIndex(AllNavAreas);
+    m_Impl->boundsMin = boundsMin;
+    m_Impl->boundsMax = boundsMax;
     m_Mesh = std::move(mesh);
     ++m_MeshSerial;
     for (NavAgent* agent : m_Agents)
@@ -276,11 +287,19 @@ std::optional<NavMeshPoint> NavigationSystem::NearestPoint(const Vector3& point,
 {
     if (!m_Impl->query || !IsFinite(point) || !std::isfinite(maxDistance) || maxDistance < 0.0f)
         return std::nullopt;
+    // The library visits every place of its tile grid that the search box covers, however far from the mesh: the
+    // box is cut to the mesh's bounds (a little grown), and a point beyond reach finds nothing.
+    const Vector3 low = glm::max(point - Vector3(maxDistance), m_Impl->boundsMin - Vector3(1.0f));
+    const Vector3 high = glm::min(point + Vector3(maxDistance), m_Impl->boundsMax + Vector3(1.0f));
+    if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z) ||
+        Distance(point, glm::clamp(point, m_Impl->boundsMin, m_Impl->boundsMax)) > MaxReach)
+        return std::nullopt;
+    const auto boxCentre = Raw((low + high) * 0.5f);
+    const auto extents = Raw((high - low) * 0.5f);
     const auto centre = Raw(point);
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     const dtQueryFilter filter = FilterFor(areaMask);
     NearestPolygon nearest(*m_Impl->query, centre.data());
-    m_Impl->query->queryPolygons(centre.data(), extents, &filter, &nearest);
+    m_Impl->query->queryPolygons(boxCentre.data(), extents.data(), &filter, &nearest);
     // The box holds the sphere; the sphere decides.
     if (nearest.m_Best == 0 || nearest.m_BestDistanceSquared > maxDistance * maxDistance)
         return std::nullopt;

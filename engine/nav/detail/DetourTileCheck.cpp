@@ -4,6 +4,7 @@
 
 #include <DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -188,6 +189,8 @@ std::string CheckDetourTile(const std::uint8_t* data, std::size_t size, std::int
             return Concat("off-mesh link ", i, " has an end or radius that is not a finite length");
     }
     facts.polygonCount = header.polyCount;
+    std::copy(std::begin(header.bmin), std::end(header.bmin), facts.boundsMin);
+    std::copy(std::begin(header.bmax), std::end(header.bmax), facts.boundsMax);
     return {};
 }
 

@@ -11,6 +11,9 @@ namespace engine::detail
 struct DetourTileFacts
 {
     int polygonCount = 0;
+    // The box its polygons lie in.
+    float boundsMin[3] = {0.0f, 0.0f, 0.0f};
+    float boundsMax[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Checks the bytes of one navigation tile before the navigation library may use them: it reads them in place,

@@ -62,6 +62,26 @@ TEST(NavNearestPoint, IsASphereNotABox)
     EXPECT_TRUE(level.Nav().NearestPoint({11.0f, 1.5f, 0.0f}, 2.2f).has_value());
 }
 
+TEST(NavNearestPoint, AnyRadiusOrDistanceAnswersAtOnce)
+{
+    tests::NavTestLevel level;
+    level.Ground();
+    level.Bake();
+    engine::NavigationSystem& nav = level.Nav();
+
+    // A search as wide as a continent looks only where the mesh is.
+    const auto wide = nav.NearestPoint({2.0f, 0.0f, 3.0f}, 1e7f);
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_NEAR(wide->position.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(wide->distance, 0.0f, 0.15f);
+    const auto far = nav.NearestPoint({1e6f, 0.0f, 0.0f}, 2e6f);
+    ASSERT_TRUE(far.has_value());
+    EXPECT_NEAR(far->position.x, 9.5f, 0.2f);
+    // Points the library cannot measure from find nothing, however wide the search.
+    EXPECT_FALSE(nav.NearestPoint({1e20f, 0.0f, 0.0f}, 1e21f).has_value());
+    EXPECT_FALSE(nav.NearestPoint({0.0f, -3e38f, 0.0f}, 3e38f).has_value());
+}
+
 TEST(NavPath, GoesAroundAWallAndIsPartialWhenTheWallCloses)
 {
     tests::NavTestLevel level;
