@@ -23,7 +23,8 @@ namespace engine
 //   7  update       BeforeUpdate (the container's tickables), then OnUpdate callbacks
 //   8  waits        frame, time and condition waits that are due, the per-pass polls, then the main-thread queue
 //                   drain; AfterUpdate
-//   9  [Tweens], then Tweens
+//   9  [Tweens] every tween and sequence moves on by the frame's delta of its clock, scaled or unscaled, and its
+//                   callbacks run (engine/tween/Tweens.h); then Tweens
 //  10  [Navigation], [Animation]
 //  11  late update  OnLateUpdate callbacks, then AfterLateUpdate (the late tickables)
 //  12  drawing      [Layout]; the render device begins the frame (clears the drawable); [Render], then Render;

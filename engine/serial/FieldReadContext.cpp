@@ -49,9 +49,17 @@ std::string FieldReadContext::Prefix(std::string_view objectPath, std::string_vi
     return prefix;
 }
 
+void FieldReadContext::CountProblem(std::string_view objectPath, std::string_view key, std::string_view message)
+{
+    if (m_ProblemCount++ > 0)
+        return;
+    m_FirstProblem = Prefix(objectPath, key).substr(m_FileLabel.size() + 2);
+    m_FirstProblem += message;
+}
+
 void FieldReadContext::Report(std::string_view objectPath, std::string_view key, std::string_view message)
 {
-    ++m_ProblemCount;
+    CountProblem(objectPath, key, message);
     if (m_Mode == FieldReadMode::Authored)
         ENGINE_LOG_WARNING(Prefix(objectPath, key), message);
     else
@@ -65,7 +73,7 @@ void FieldReadContext::Warn(std::string_view key, std::string_view message)
 
 void FieldReadContext::ReportDropped(std::string_view key, std::string_view message)
 {
-    ++m_ProblemCount;
+    CountProblem(m_ObjectPath, key, message);
     Warn(key, message);
 }
 

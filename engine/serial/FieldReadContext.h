@@ -94,6 +94,9 @@ public:
     // How many problems (bad values, unknown keys in Authored mode, missing required members, unresolved
     // references, dropped entries) were reported so far.
     [[nodiscard]] std::size_t ProblemCount() const { return m_ProblemCount; }
+    // The first of them as "<object path>: <key>: <message>" (the parts there are), without the file label; empty
+    // while there is none. For loaders that refuse a whole file over one problem and say which.
+    [[nodiscard]] const std::string& FirstProblem() const { return m_FirstProblem; }
 
 private:
     struct DeferredReference
@@ -109,6 +112,7 @@ private:
     };
 
     [[nodiscard]] std::string Prefix(std::string_view objectPath, std::string_view key) const;
+    void CountProblem(std::string_view objectPath, std::string_view key, std::string_view message);
     void Report(std::string_view objectPath, std::string_view key, std::string_view message);
     void DisableComponent(Component* component);
 
@@ -121,6 +125,7 @@ private:
     std::vector<std::string> m_ReservedKeys;
     std::vector<DeferredReference> m_Deferred;
     std::size_t m_ProblemCount = 0;
+    std::string m_FirstProblem;
 };
 
 } // namespace engine
