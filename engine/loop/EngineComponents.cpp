@@ -1,5 +1,6 @@
 #include "engine/loop/EngineComponents.h"
 
+#include "engine/anim/UIClipPlayer.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/di/ContextComponents.h"
 #include "engine/nav/NavComponents.h"
@@ -19,6 +20,7 @@ void RegisterEngineComponents(ComponentRegistry& registry)
     RegisterContextComponents(registry);
     RegisterPhysicsComponents(registry);
     RegisterNavComponents(registry);
+    registry.Register<UIClipPlayer>();
 }
 
 } // namespace engine

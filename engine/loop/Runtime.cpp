@@ -1,15 +1,16 @@
 #include "engine/loop/Runtime.h"
 
+#include "engine/anim/AnimRegistration.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/UIClip.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/Resources.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/SceneContexts.h"
 #include "engine/loop/EngineComponents.h"
 #include "engine/loop/IBackend.h"
-#include "engine/anim/AnimRegistration.h"
-#include "engine/anim/AnimationSystem.h"
-#include "engine/audio/AudioRegistration.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -17,6 +18,8 @@
 #include "engine/render/RenderRegistration.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneFileLoader.h"
+#include "engine/tween/CurveAsset.h"
+#include "engine/tween/Tweens.h"
 
 #include <utility>
 
@@ -45,6 +48,7 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
     m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()));
     m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));
+    m_World.SetSystem(std::make_unique<Tweens>());
 }
 
 Runtime::~Runtime()
@@ -59,6 +63,8 @@ std::size_t Runtime::UseContent(Resources& resources)
     RegisterRenderAssets(resources);
     RegisterAudioAssets(resources);
     RegisterAnimAssets(resources);
+    RegisterCurveAssets(resources);
+    RegisterUIClipAssets(resources);
     // Shaders and clips are found by name in this content.
     m_World.System<RenderSystem>()->SetResources(&resources);
     m_World.System<AudioSystem>()->SetResources(&resources);

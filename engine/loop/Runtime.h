@@ -28,8 +28,8 @@ struct RuntimeOptions
     std::optional<std::string> coreSceneName;
 };
 
-/// The one composition root of a run: the world with its systems (physics, navigation, render, audio and animation;
-/// the render system follows the backend's render device), the main loop on a backend, the project's
+/// The one composition root of a run: the world with its systems (physics, navigation, render, audio, animation and
+/// tweens; the render system follows the backend's render device), the main loop on a backend, the project's
 /// dependency-injection context with the engine's own services bound, its hooks driven by the loop, and the
 /// component types that scene and template files may name, every engine component among them. The game (app/) and
 /// the tests (tests/support) make their runs through it, so a headless test runs what the game runs.
@@ -59,9 +59,10 @@ public:
     [[nodiscard]] ScreenSleep& GetScreenSleep() { return m_ScreenSleep; }
 
     // Lets resources read the engine's own assets (physics settings, shaders, materials, sound entries, animator
-    // controllers and clips) and templates, made in this world's holder scene with these component types (register
-    // the game's before), has the render and audio systems find shaders and clips by name there, and registers every
-    // scene file of the content as a scene of that name. The number of scene files registered.
+    // controllers and clips, curves, interface clips) and templates, made in this world's holder scene with these
+    // component types (register the game's before), has the render and audio systems find shaders and clips by name
+    // there, and registers every scene file of the content as a scene of that name. The number of scene files
+    // registered.
     std::size_t UseContent(Resources& resources);
     // Once the project's installers have bound: makes the project context's hooked singles and initialises them.
     void StartProject();

@@ -1,10 +1,10 @@
 #include "engine/anim/UIClipPlayer.h"
 
+#include "engine/content/Instantiate.h"
 #include "engine/content/Resources.h"
+#include "engine/content/Template.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
-#include "engine/serial/FieldReadContext.h"
-#include "engine/serial/FieldTable.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"
@@ -167,6 +167,11 @@ protected:
                            R"({"assetType": "UIClip", "name": "show", "tracks": [
                                {"property": "alpha", "curve": {"keys": [{"time": 0, "value": 0},
                                                                         {"time": 0.2, "value": 1}]}}]})");
+        m_Folder.WriteFile("content/GUI/Game/ShootIndicator.json",
+                           R"({"assetType": "Template", "root": {"name": "ShootIndicator", "components": [
+                               {"type": "UIClipPlayer", "fields": {
+                                   "clips": ["Animation/UIClips/ShowIndicator", "Animation/UIClips/DialogHide"],
+                                   "clip": "Animation/UIClips/DialogHide"}}]}})");
         m_Folder.WriteFile("content/Animation/UIClips/DialogHide.json",
                            R"({"assetType": "UIClip", "tracks": [
                                {"property": "scale.x", "curve": {"keys": [{"time": 0, "value": 1},
@@ -175,25 +180,27 @@ protected:
     }()};
 };
 
-TEST_F(UIClipFileTest, ClipsLoadAndAPlayerNamesThemInItsFields)
+TEST_F(UIClipFileTest, ATemplateAuthorsAPlayerWithTheClipsItPlays)
 {
     tests::CapturedLog log;
-    const auto hide = m_Resources.Load<engine::UIClip>("Animation/UIClips/DialogHide");
-    ASSERT_NE(hide, nullptr);
-    EXPECT_EQ(hide->name, "DialogHide") << "a clip without a name takes its file's";
-    EXPECT_FLOAT_EQ(hide->Length(), 0.25f);
-
     tests::TestScene scene;
-    engine::UIClipPlayer& player = scene.Spawn("Indicator").AddComponent<engine::UIClipPlayer>();
-    engine::FieldReadContext context("GUI/Game/ShootIndicator.json", engine::FieldReadMode::Authored, &m_Resources);
-    engine::FieldsOf<engine::UIClipPlayer>().Read(
-        player, engine::Json::parse(R"({"clips": ["Animation/UIClips/ShowIndicator"], "clip": "Animation/UIClips/DialogHide"})"),
-        context);
+    scene.GetRuntime().UseContent(m_Resources);
+    const auto indicatorTemplate = m_Resources.Load<engine::Template>("GUI/Game/ShootIndicator");
+    ASSERT_NE(indicatorTemplate, nullptr);
+    engine::GameObject* indicator = engine::Instantiate(*indicatorTemplate, scene.GetScene());
+    ASSERT_NE(indicator, nullptr);
+    auto* player = indicator->GetComponent<engine::UIClipPlayer>();
+    ASSERT_NE(player, nullptr) << "the clip player is not among the engine's components";
     EXPECT_FALSE(log.HasProblems());
-    ASSERT_EQ(player.clips.size(), 1u);
-    EXPECT_EQ(player.clips[0]->name, "show");
-    EXPECT_EQ(player.clip, hide) << "the same path gave another clip";
-    EXPECT_TRUE(player.Play("show"));
+
+    ASSERT_EQ(player->clips.size(), 2u);
+    EXPECT_EQ(player->clips[0]->name, "show");
+    EXPECT_EQ(player->clips[1]->name, "DialogHide") << "a clip without a name takes its file's";
+    EXPECT_EQ(player->clip, player->clips[1]) << "the same path gave another clip";
+    EXPECT_FLOAT_EQ(player->clip->Length(), 0.25f);
+    EXPECT_TRUE(player->Play("show"));
+    scene.Step(15);
+    EXPECT_FALSE(player->IsPlaying());
 }
 
 struct BadClipCase

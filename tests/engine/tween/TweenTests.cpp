@@ -532,8 +532,7 @@ public:
 
 TEST(TweenSystem, TweensMoveInTheTweenStepAfterTheUpdatesAndBeforeTheLateUpdates)
 {
-    tests::TestScene scene;
-    scene.GetWorld().SetSystem(std::make_unique<engine::Tweens>());
+    tests::TestScene scene; // a run as the game makes one, its tweens in their slot
     Fader& fader = scene.Spawn("Overlay").AddComponent<Fader>();
     scene.Step(3, 0.1);
     ASSERT_EQ(fader.seenInUpdate.size(), 3u);
@@ -549,7 +548,6 @@ TEST(TweenSystem, TweensMoveInTheTweenStepAfterTheUpdatesAndBeforeTheLateUpdates
 TEST(TweenSystem, AtTimeScaleZeroOnlyUnscaledTweensRun)
 {
     tests::TestScene scene;
-    scene.GetWorld().SetSystem(std::make_unique<engine::Tweens>());
     scene.GetTime().SetTimeScale(0.0f);
     Fader& game = scene.Spawn("Game").AddComponent<Fader>();
     Fader& menu = scene.Spawn("Menu").AddComponent<Fader>();
