@@ -194,8 +194,10 @@ bool AnimatorController::ResolveWith(const Report& report)
         transition.fromIndex = *from;
         kept.push_back(std::move(transition));
     }
-    // Transitions from any state are tried first.
-    std::ranges::stable_partition(kept, [](const Transition& transition) { return transition.fromIndex < 0; });
+    // Transitions from any state are tried first. (Not the ranges form: clang 14, which builds the fuzz targets,
+    // cannot take its result type from this library.)
+    std::stable_partition(kept.begin(), kept.end(),
+                          [](const Transition& transition) { return transition.fromIndex < 0; });
     transitions = std::move(kept);
     return clean;
 }
