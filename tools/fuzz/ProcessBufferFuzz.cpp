@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the local server as the "buffer" of a processbuffer request from a known account, over
 // the test fixtures' tables and a database in memory: the batch reader, each entry's fields and the rules they
-// reach. A batch is never refused for what it holds, so every reply must be {"id": 1}; anything else, a crash or a
-// sanitizer report is a finding. Seed it with tools/fuzz/corpus/process_buffer.
+// reach. Bytes that begin with '#' carry a batch id too, the text up to the first line break, so that the ids the
+// account applied are looked up, recorded and trimmed as well. A batch is never refused for what it holds, and a
+// repeat is answered with the first reply, so every reply must be {"id": 1}; anything else, a crash or a sanitizer
+// report is a finding. Seed it with tools/fuzz/corpus/process_buffer.
 
 #include "server/GameService.h"
 
@@ -10,6 +12,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,12 +50,18 @@ Server& TheServer()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Server& server = TheServer();
-    const std::string buffer(reinterpret_cast<const char*>(data), size);
-    const zentu::server::GameReply reply = server.service->Handle(
-        {"/0-1-0/processbuffer",
-         "0-1-0",
-         "processbuffer",
-         {{"buffer", buffer}, {"clientVersion", "0.1.0"}, {"variant", "default"}, {"token", server.token}}});
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!bytes.empty() && bytes.front() == '#')
+    {
+        const std::size_t lineEnd = bytes.find('\n');
+        fields.emplace_back("batchId", std::string(bytes.substr(1, lineEnd - 1))); // to the end without a break
+        bytes.remove_prefix(lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1);
+    }
+    fields.emplace_back("buffer", std::string(bytes));
+    fields.insert(fields.end(), {{"clientVersion", "0.1.0"}, {"variant", "default"}, {"token", server.token}});
+    const zentu::server::GameReply reply =
+        server.service->Handle({"/0-1-0/processbuffer", "0-1-0", "processbuffer", std::move(fields)});
     if (reply.body != nlohmann::ordered_json{{"id", 1}})
         std::abort(); // refused, or failed, for what a batch held
     return 0;
