@@ -8,6 +8,11 @@
 namespace engine
 {
 
+template <typename T>
+class FieldTable;
+
+/// Where a finger is in its press, frame by frame: Began in the frame it lands, then Moved or Stationary, then
+/// Ended in the frame after it lifts, or Canceled when the press is taken away (the window lost focus).
 enum class TouchPhase : std::uint8_t
 {
     Began = 0,
@@ -17,14 +22,23 @@ enum class TouchPhase : std::uint8_t
     Canceled = 4,
 };
 
-// One finger on the screen in this frame. On the desktop the mouse's left button is finger 0.
+/// One finger on the screen in one frame, as the backends report it and the input layer hands it on (the one
+/// definition for both; engine/input/Touch.h adds its names). On the desktop the mouse is finger 0: the left
+/// button presses with pressure and maximum pressure 1; the right button, or the left one with Ctrl held, presses
+/// hard, with pressure and maximum pressure 2.
 struct Touch
 {
-    int fingerId = 0;
-    glm::vec2 position{0.0f}; // drawable pixels, origin at the bottom-left
+    int fingerId = 0; // stays the same for the whole press; the lowest free id when it lands
+    glm::vec2 position{0.0f}; // drawable pixels, origin at the bottom-left of the screen
     TouchPhase phase = TouchPhase::Began;
-    float pressure = 1.0f; // a modifier-click on the desktop presses as hard as 2
+    float pressure = 1.0f;
     float maximumPossiblePressure = 1.0f;
+
+    // As input scripts write it: {"finger": 0, "phase": "Began", "position": [640, 360], "pressure": 1,
+    // "maximumPressure": 1}. Defined by the input layer.
+    static void DeclareFields(FieldTable<Touch>& fields);
+
+    [[nodiscard]] bool operator==(const Touch&) const = default;
 };
 
 // The mouse (or the primary pointer) as the interface's event system reads it.
