@@ -178,7 +178,11 @@ void GameObject::Adopt(std::unique_ptr<T> component)
     T& adopted = *component;
     AdoptComponent(std::move(component), Component::FrameCallbacksOf<T>(), Component::EventCallbacksOf<T>());
     if constexpr (std::is_base_of_v<RectTransform, T>)
+    {
         m_Transform.m_Rect = &adopted;
+        // The pose read next follows the rect's layout.
+        m_Transform.InvalidateWorld();
+    }
 }
 
 template <typename T, typename... Args>

@@ -85,6 +85,9 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose)
     World& world = self.GetWorld();
     if (&targetScene != self.m_Scene)
         world.MoveToScene(self, targetScene);
+    // A UI rect lays itself out on its new parent's rect first, so keeping the world pose below measures from there.
+    if (m_Rect != nullptr)
+        m_Rect->FollowParent();
 
     if (keepWorldPose)
     {
@@ -197,6 +200,9 @@ void Transform::InvalidateWorld()
 
 void Transform::RecomputeWorld() const
 {
+    // A rect read from content holds only its layout inputs until something lays it out; the pose depends on it.
+    if (m_Rect != nullptr)
+        m_Rect->EnsureLaidOut();
     // Translation x rotation x scale, built directly rather than as two matrix products.
     const glm::mat3 rotation = glm::mat3_cast(m_LocalRotation);
     const glm::mat4 local(glm::vec4(rotation[0] * m_LocalScale.x, 0.0f), glm::vec4(rotation[1] * m_LocalScale.y, 0.0f),
@@ -224,6 +230,8 @@ void Transform::SetLocalPosition(const glm::vec3& position)
         return;
     m_LocalPosition = position;
     InvalidateWorld();
+    if (m_Rect != nullptr)
+        m_Rect->FollowLocalPosition();
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation)
