@@ -56,6 +56,63 @@ Utf8Character DecodeUtf8(std::string_view text, std::size_t at)
     return {codePoint, length, true};
 }
 
+char32_t UpperCaseOf(char32_t codePoint)
+{
+    if (codePoint >= U'a' && codePoint <= U'z')
+        return codePoint - U'a' + U'A';
+    // Latin-1's small letters à..þ lie 32 above their capitals, but ÷ is no letter; ÿ's capital is outside Latin-1.
+    if (codePoint >= 0xE0 && codePoint <= 0xFE && codePoint != 0xF7)
+        return codePoint - 0x20;
+    if (codePoint == 0xFF)
+        return 0x178;
+    return codePoint;
+}
+
+void AppendUtf8(std::string& text, char32_t codePoint)
+{
+    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
+        codePoint = ReplacementCharacter;
+    if (codePoint < 0x80)
+    {
+        text += static_cast<char>(codePoint);
+    }
+    else if (codePoint < 0x800)
+    {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else if (codePoint < 0x10000)
+    {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else
+    {
+        text += static_cast<char>(0xF0 | (codePoint >> 18));
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::string ToUpperCase(std::string_view text)
+{
+    std::string upper;
+    upper.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const Utf8Character character = DecodeUtf8(text, at);
+        if (character.valid)
+            AppendUtf8(upper, UpperCaseOf(character.codePoint));
+        else
+            upper.append(text.substr(at, character.length));
+        at += character.length;
+    }
+    return upper;
+}
+
 bool IsValidUtf8(std::string_view text)
 {
     std::size_t at = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace engine
@@ -48,6 +49,13 @@ void ForEachUtf16Unit(std::string_view text, Visit&& unit)
         unit(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
     }
 }
+
+// The capital of a letter of ASCII or Latin-1 (ÿ's, U+0178, included); any other character as it is.
+[[nodiscard]] char32_t UpperCaseOf(char32_t codePoint);
+// The text with every letter UpperCaseOf raises raised; bytes that are no character are kept as they are.
+[[nodiscard]] std::string ToUpperCase(std::string_view text);
+// Appends the UTF-8 bytes of the code point (U+FFFD for one that has none: a surrogate, or above U+10FFFF).
+void AppendUtf8(std::string& text, char32_t codePoint);
 
 // The value of one hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
 [[nodiscard]] constexpr int HexDigitValue(char c)

@@ -296,12 +296,14 @@ void TemplateReader::ReadComponent(const Json& entry, GameObject& object, const 
     Component& component = registered->add(object);
     m_UsedTypes.Add(*registered);
     m_Context.SetComponent(&component);
+    bool fieldsRead = false;
     for (const auto& [key, value] : entry.items())
     {
         if (key == "type")
             continue;
         if (key == "fields")
         {
+            fieldsRead = value.is_object();
             if (value.is_object())
                 registered->read(component, value, m_Context);
             else
@@ -319,6 +321,9 @@ void TemplateReader::ReadComponent(const Json& entry, GameObject& object, const 
             m_Context.ReportUnknownKey(key);
         }
     }
+    // An entry without its fields still lacks what its type requires: reading none reports it.
+    if (!fieldsRead)
+        registered->read(component, Json::object(), m_Context);
     m_Context.SetComponent(nullptr);
 }
 

@@ -65,4 +65,27 @@ TEST(Utf16Units, CharactersBecomeTheirUnitsAndBrokenBytesOneReplacementEach)
     }
 }
 
+TEST(UpperCase, LettersOfAsciiAndLatinOneAreRaisedAndEverythingElseKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view text;
+        std::string_view upper;
+    };
+    const Case cases[] = {
+        {"Ascii", "playButton 7_x", "PLAYBUTTON 7_X"},
+        {"LatinOneLetters", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+        {"DivisionSignIsNoLetter", "\xC3\xB7", "\xC3\xB7"},
+        {"YWithDiaeresisLeavesLatinOne", "\xC3\xBF", "\xC5\xB8"},
+        {"OtherScriptsAreKept", "\xD0\xB4", "\xD0\xB4"},
+        {"BrokenBytesAreKeptAsTheyAre", "a\xFF" "b\xE2\x82", "A\xFF" "B\xE2\x82"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine::ToUpperCase(c.text), c.upper);
+    }
+}
+
 } // namespace
