@@ -204,6 +204,8 @@ int Application::Run()
     // The world, the loop, the engine's components and services, and the project context, parent of the core
     // scene's: what every scene resolves, made before the first scene.
     engine::Runtime runtime(*backend, {.coreSceneName = CoreSceneName});
+    // The window has no cut-outs; the settings may give it a safe area to lay the interface out in.
+    runtime.Device().SetSafeArea(settings->safeArea);
     // The components that scene and template files may name; the game's layers add theirs as they arrive.
     zentu::RegisterCoreComponents(runtime.Components());
     zentu::RegisterCoreAssets(resources);

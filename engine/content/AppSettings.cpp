@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <system_error>
 #include <utility>
@@ -134,6 +135,7 @@ private:
                   bool required = true);
     bool ReadBool(const Json& object, const std::string& prefix, std::string_view key, bool& target);
     bool ReadEnvironments(const Json& document, AppSettings& settings);
+    bool ReadSafeArea(const Json& document, AppSettings& settings);
     void WarnUnknown(const Json& object, const std::string& prefix, std::initializer_list<std::string_view> known);
 
     std::string_view m_File;
@@ -222,6 +224,29 @@ bool SettingsReader::ReadEnvironments(const Json& document, AppSettings& setting
     return true;
 }
 
+bool SettingsReader::ReadSafeArea(const Json& document, AppSettings& settings)
+{
+    const Json* member = Member(document, "safeArea", "safeArea", false);
+    if (member == nullptr)
+        return true;
+    constexpr std::string_view Expected = "expected [x, y, width, height] in pixels, width and height above 0";
+    if (!member->is_array() || member->size() != 4)
+        return Fail("safeArea", Expected);
+    float values[4] = {};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const Json& value = (*member)[i];
+        // Whole screens are far below a float's exact range; anything not a finite number is refused.
+        if (!value.is_number() || !std::isfinite(value.get<double>()))
+            return Fail(Concat("safeArea[", i, "]"), Concat("expected a number, found ", KindName(value)));
+        values[i] = static_cast<float>(value.get<double>());
+    }
+    if (!(values[2] > 0.0f) || !(values[3] > 0.0f))
+        return Fail("safeArea", Expected);
+    settings.safeArea = Rect{values[0], values[1], values[2], values[3]};
+    return true;
+}
+
 std::optional<AppSettings> SettingsReader::Read(const Json& document)
 {
     if (!document.is_object())
@@ -235,7 +260,8 @@ std::optional<AppSettings> SettingsReader::Read(const Json& document)
         !ReadText(document, "", "clientVersion", settings.clientVersion) ||
         !ReadText(document, "", "guestPassword", settings.guestPassword) ||
         !ReadText(document, "", "pinnedCertificatePem", settings.pinnedCertificatePem, false) ||
-        !ReadText(document, "", "assetBundleServerUrl", settings.assetBundleServerUrl))
+        !ReadText(document, "", "assetBundleServerUrl", settings.assetBundleServerUrl) ||
+        !ReadSafeArea(document, settings))
         return std::nullopt;
 
     if (settings.CurrentEnvironment() == nullptr)
@@ -283,7 +309,7 @@ std::optional<AppSettings> SettingsReader::Read(const Json& document)
     }
     WarnUnknown(document, "",
                 {"environments", "currentEnvironment", "clientVersion", "guestPassword", "pinnedCertificatePem",
-                 "assetBundleServerUrl"});
+                 "assetBundleServerUrl", "safeArea"});
     return settings;
 }
 

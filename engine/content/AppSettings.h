@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Rect.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,8 +11,8 @@
 namespace engine
 {
 
-/// The application's authored settings: the game servers it may talk to, the one it talks to, its version and the
-/// guest registration password. Read once at start-up from "Settings/App.json" under the content root or from the
+/// The application's authored settings: the game servers it may talk to, the one it talks to, its version, the
+/// guest registration password and, on the desktop, a safe area. Read once at start-up from "Settings/App.json" under the content root or from the
 /// file given with --settings; the server module builds its environment and version assets from it.
 /// It holds a secret (guestPassword): nothing here prints it, and it must never reach the log.
 struct AppSettings
@@ -29,6 +31,9 @@ struct AppSettings
     std::string guestPassword; // secret: sent only in "register"
     std::string pinnedCertificatePem; // empty: no pinning (https only)
     std::string assetBundleServerUrl; // http(s), ends in "/"
+    // The desktop's stand-in for a phone's cut-outs: "safeArea": [x, y, width, height] in screen pixels from the
+    // bottom-left, the part of the window the interface keeps its controls in. None: the whole window.
+    std::optional<Rect> safeArea;
 
     // The environment named by currentEnvironment; null only for settings not made by the reader.
     [[nodiscard]] const Environment* CurrentEnvironment() const;

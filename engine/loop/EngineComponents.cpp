@@ -8,6 +8,7 @@
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/render/RenderRegistration.h"
+#include "engine/ui/UiComponents.h"
 
 namespace engine
 {
@@ -21,6 +22,7 @@ void RegisterEngineComponents(ComponentRegistry& registry)
     RegisterPhysicsComponents(registry);
     RegisterNavComponents(registry);
     registry.Register<UIClipPlayer>();
+    RegisterUiComponents(registry);
 }
 
 } // namespace engine

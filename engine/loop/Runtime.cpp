@@ -20,6 +20,7 @@
 #include "engine/scene/SceneFileLoader.h"
 #include "engine/tween/CurveAsset.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UISystem.h"
 
 #include <utility>
 
@@ -45,6 +46,7 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     // (an empty slot costs nothing), and are filled here, headless unless the backend draws and plays for real.
     m_World.SetSystem(std::make_unique<PhysicsWorld>());
     m_World.SetSystem(std::make_unique<NavigationSystem>());
+    m_World.SetSystem(std::make_unique<UISystem>(&m_Device));
     m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
     m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()));
     m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));

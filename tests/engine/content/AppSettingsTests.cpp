@@ -61,6 +61,20 @@ TEST(AppSettings, AGoodFileGivesEveryField)
     EXPECT_EQ(settings.assetBundleServerUrl, "http://127.0.0.1:8731/bundles/");
     ASSERT_NE(settings.CurrentEnvironment(), nullptr);
     EXPECT_EQ(settings.CurrentEnvironment()->url, "https://staging.example.org/api");
+    EXPECT_FALSE(settings.safeArea) << "none authored: the whole window";
+}
+
+TEST(AppSettings, ADesktopSafeAreaIsRead)
+{
+    engine::Json document = GoodSettings();
+    document["safeArea"] = engine::Json::parse("[88, 0, 2224, 1080.5]");
+
+    const auto result = engine::ParseAppSettings(document.dump(), "Settings/App.json");
+
+    ASSERT_TRUE(result.settings) << result.error;
+    ASSERT_TRUE(result.settings->safeArea);
+    EXPECT_EQ(result.settings->safeArea->Min(), (engine::Vector2{88.0f, 0.0f}));
+    EXPECT_EQ(result.settings->safeArea->Size(), (engine::Vector2{2224.0f, 1080.5f}));
 }
 
 TEST(AppSettings, TheShippedFileReadsCleanlyAndAgreesWithTheBundleAddressText)
@@ -162,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "pinnedCertificatePem: is not a PEM certificate"},
         MalformedSettings{"BundleAddressWithoutSlash",
                           [](engine::Json& d) { d["assetBundleServerUrl"] = "http://127.0.0.1:8731/bundles"; },
-                          "assetBundleServerUrl: 'http://127.0.0.1:8731/bundles' must end in \"/\""}),
+                          "assetBundleServerUrl: 'http://127.0.0.1:8731/bundles' must end in \"/\""},
+        MalformedSettings{"SafeAreaOfThreeNumbers", [](engine::Json& d) { d["safeArea"] = {0, 0, 100}; },
+                          "safeArea: expected [x, y, width, height]"},
+        MalformedSettings{"SafeAreaOfNoWidth", [](engine::Json& d) { d["safeArea"] = {0, 0, 0, 100}; },
+                          "safeArea: expected [x, y, width, height]"},
+        MalformedSettings{"SafeAreaWithText", [](engine::Json& d) { d["safeArea"] = {0, "top", 10, 100}; },
+                          "safeArea[1]: expected a number, found text"}),
     [](const ::testing::TestParamInfo<MalformedSettings>& testCase) { return std::string(testCase.param.name); });
 
 TEST(AppSettings, DamagedJsonIsRefusedSayingWhere)
