@@ -1,13 +1,19 @@
 #include "engine/content/ComponentRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/object/RectTransform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UISystem.h"
 
 #include "tests/support/TestScene.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -47,6 +53,43 @@ TEST(RuntimeInterface, TheScreenFollowsTheBackendAndACanvasRefitsToIt)
     EXPECT_EQ(safe.Size(), (engine::Vector2{2200, 1080}));
     EXPECT_EQ(object.GetTransform().Rect()->Size(), (engine::Vector2{2400, 1080}))
         << "the root canvas covers the screen it is shown on";
+}
+
+TEST(RuntimeInterface, APressScriptedThroughTheInputLayerClicksOnItsRelease)
+{
+    const auto script = engine::ParseInputScript(R"({"frames": [
+        {"frame": 1, "touches": [{"finger": 0, "phase": "Began", "position": [50, 50]}]},
+        {"frame": 2, "touches": [{"finger": 0, "phase": "Stationary", "position": [50, 50]}]},
+        {"frame": 3, "touches": [{"finger": 0, "phase": "Ended", "position": [52, 48]}]}]})",
+                                                 "tap");
+    ASSERT_TRUE(script);
+    engine::ScriptedInput source(*script);
+    engine::Input input;
+    input.SetSource(&source);
+    tests::TestScene scene;
+    auto* ui = scene.GetWorld().SetSystem(std::make_unique<engine::UISystem>(nullptr, &input));
+    engine::GameObject& canvas = scene.Spawn("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    engine::GameObject& play = canvas.CreateChild("Play");
+    auto& rect = play.AddComponent<engine::RectTransform>();
+    rect.SetAnchors(engine::Vector2(0.0f), engine::Vector2(0.0f));
+    rect.SetPivot(engine::Vector2(0.0f));
+    rect.SetSizeDelta(engine::Vector2(100.0f));
+    play.AddComponent<engine::Image>();
+    int clicks = 0;
+    play.AddComponent<engine::Button>().AddClickListener([&clicks] { ++clicks; });
+
+    std::vector<bool> released;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        input.ReadFrame();
+        scene.Step();
+        released.push_back(input.PrimaryPointerReleased());
+        EXPECT_EQ(clicks, frame < 3 ? 0 : 1) << "frame " << frame;
+    }
+    EXPECT_EQ(released, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(ui->Events().Selected(), &play);
 }
 
 } // namespace
