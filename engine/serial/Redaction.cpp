@@ -1,5 +1,7 @@
 #include "engine/serial/Redaction.h"
 
+#include "engine/base/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -136,7 +138,7 @@ std::optional<std::size_t> SecretFieldValue(std::string_view text, std::size_t a
 
 // A string's content with its escapes read. origin[i] is where the escape that gave byte i starts in the content,
 // origin.back() the content's size. Only ASCII matters to the search, so a \u escape of any other character is
-// written as its UTF-8 bytes without pairing surrogates.
+// written as its UTF-8 bytes, and each half of a surrogate pair alone as U+FFFD (as many bytes).
 struct ReadContent
 {
     std::string text;
@@ -163,23 +165,6 @@ std::optional<unsigned> HexQuad(std::string_view text, std::size_t at)
         value = value * 16 + digit;
     }
     return value;
-}
-
-void AppendUtf8(std::string& text, unsigned codePoint)
-{
-    if (codePoint < 0x80)
-        text += static_cast<char>(codePoint);
-    else if (codePoint < 0x800)
-    {
-        text += static_cast<char>(0xC0 | (codePoint >> 6));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    else
-    {
-        text += static_cast<char>(0xE0 | (codePoint >> 12));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 char SimpleEscape(char c)
