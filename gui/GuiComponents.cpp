@@ -1,5 +1,7 @@
 #include "gui/GuiComponents.h"
 
+#include "gui/diagnostics/GUIEventButtonClick.h"
+#include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
 #include "gui/presets/Colors.h"
 #include "gui/presets/Gradients.h"
@@ -13,6 +15,8 @@ namespace zentu
 void RegisterGuiComponents(engine::ComponentRegistry& registry)
 {
     registry.Register<LogModule>();
+    registry.Register<GUIEventTrackingModule>();
+    registry.Register<GUIEventButtonClick>();
 }
 
 void RegisterGuiAssets(engine::Resources& resources)

@@ -9,7 +9,8 @@ class Resources;
 namespace zentu
 {
 
-// Adds the GUI layer's components (the diagnostics modules) to the types that scene and template files may name.
+// Adds the GUI layer's components (the diagnostics modules and the tracked button) to the types that scene and
+// template files may name.
 void RegisterGuiComponents(engine::ComponentRegistry& registry);
 // Lets resources read the GUI layer's data assets (the colour and gradient presets).
 void RegisterGuiAssets(engine::Resources& resources);

@@ -4,6 +4,7 @@
 #include "core/PersistenceModule.h"
 #include "core/server/RequestBuffer.h"
 #include "core/server/ServerModule.h"
+#include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
 #include "progression/AbilityManager.h"
 #include "progression/ArmorManager.h"
@@ -103,6 +104,9 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     ASSERT_NE(logModule, nullptr);
     EXPECT_EQ(moduleManager->modules[0].Get(), logModule) << "the log module starts first, to keep the start-up";
     EXPECT_EQ(moduleManager->modules[1].Get(), server) << "the server module starts right after it";
+    const auto* tracking = context->TryResolve<zentu::GUIEventTrackingModule>();
+    ASSERT_NE(tracking, nullptr);
+    EXPECT_EQ(moduleManager->modules.back().Get(), tracking) << "click tracking is the last of the modules";
     bool keptServerLine = false;
     for (const auto& entry : logModule->logEntries())
         keptServerLine = keptServerLine || entry->message() == "ServerModule environment: Local (ServerEnviroment)";
