@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/MixerOutput.h"
 #include "engine/base/Log.h"
 #include "engine/content/AudioClip.h"
 #include "engine/content/Resources.h"
@@ -8,6 +9,7 @@
 #include "engine/object/Scene.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
+#include "engine/platform/IAudioDevice.h"
 #include "engine/time/Time.h"
 
 #include <algorithm>
@@ -52,8 +54,18 @@ AudioSystem* AudioSystem::Of(const Component& component)
 void AudioSystem::RunStep(SystemStep step, World& world)
 {
     (void)world;
-    if (step == SystemStep::Audio)
-        Mix();
+    if (step != SystemStep::Audio)
+        return;
+    Mix();
+    if (m_Output)
+        m_Output->Play(m_Mixed);
+}
+
+void AudioSystem::SetDevice(const IAudioDevice* device)
+{
+    m_Output.reset();
+    if (device != nullptr && device->IsOpen())
+        m_Output = std::make_unique<MixerOutput>(*device);
 }
 
 void AudioSystem::AddSource(AudioSource& source)
@@ -157,6 +169,7 @@ void AudioSystem::Mix()
                 mix.position = std::fmod(mix.position, voice.clip->LengthSeconds());
             mix.clip = std::move(voice.clip);
             mix.pitch = voice.pitch;
+            mix.startedAt = voice.startedAt;
             mix.loop = voice.loop;
             mix.left = gains.left * voice.volumeScale * m_MasterVolume;
             mix.right = gains.right * voice.volumeScale * m_MasterVolume;

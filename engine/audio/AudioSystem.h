@@ -17,6 +17,8 @@ namespace engine
 
 class AudioClip;
 class AudioListener;
+class IAudioDevice;
+class MixerOutput;
 class Resources;
 class Time;
 class Transform;
@@ -43,6 +45,7 @@ struct VoiceMix
     Handle<AudioSource> source;
     std::shared_ptr<AudioClip> clip;
     double position = 0.0; // seconds into the clip
+    double startedAt = 0.0; // unscaled seconds; with the source and clip, which voice this is
     float pitch = 1.0f;
     bool loop = false;
     float left = 0.0f; // 0..1
@@ -80,6 +83,11 @@ public:
 
     // Where clips are found from now on (null: nowhere); it outlives this.
     void SetResources(Resources* resources) { m_Resources = resources; }
+    // The output the mix plays on (not owned; it outlives this); null or closed: none, and only the recorder
+    // keeps what would have played.
+    void SetDevice(const IAudioDevice* device);
+    // The mixer channels the mix plays on; null without an open output.
+    [[nodiscard]] MixerOutput* Output() const { return m_Output.get(); }
 
     void AddSource(AudioSource& source);
     void RemoveSource(AudioSource& source);
@@ -119,6 +127,7 @@ private:
     std::vector<VoiceMix> m_Mixed;
     std::vector<AudioSource::Voice> m_VoiceScratch;
     float m_MasterVolume = 1.0f;
+    std::unique_ptr<MixerOutput> m_Output;
 };
 
 } // namespace engine

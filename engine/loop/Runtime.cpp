@@ -48,7 +48,7 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     m_World.SetSystem(std::make_unique<NavigationSystem>());
     m_World.SetSystem(std::make_unique<UISystem>(&m_Device));
     m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
-    m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()));
+    m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()))->SetDevice(&backend.AudioDevice());
     m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));
     m_World.SetSystem(std::make_unique<Tweens>());
 }

@@ -1,5 +1,6 @@
 #include "engine/loop/SdlBackend.h"
 
+#include "engine/audio/MixerDevice.h"
 #include "engine/base/Log.h"
 #include "engine/platform/IAudioDevice.h"
 #include "engine/platform/IRenderDevice.h"
@@ -8,7 +9,6 @@
 #include "engine/time/Time.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -71,9 +71,6 @@ struct SdlBackend::Native
 {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool audioOpen = false;
-    int audioRate = 0;
-    int audioChannels = 0;
 };
 
 class SdlBackend::RenderDeviceImpl final : public IRenderDevice
@@ -178,27 +175,9 @@ private:
     std::int64_t m_Presented = 0;
 };
 
-class SdlBackend::AudioDeviceImpl final : public IAudioDevice
-{
-public:
-    explicit AudioDeviceImpl(const Native& native)
-        : m_Native(&native)
-    {
-    }
-
-    [[nodiscard]] bool IsOpen() const override { return m_Native->audioOpen; }
-    [[nodiscard]] int SampleRate() const override { return m_Native->audioOpen ? m_Native->audioRate : 0; }
-    [[nodiscard]] int OutputChannels() const override { return m_Native->audioOpen ? m_Native->audioChannels : 0; }
-    [[nodiscard]] int MixingChannels() const override { return m_Native->audioOpen ? MixingChannelCount : 0; }
-
-private:
-    const Native* m_Native;
-};
-
 SdlBackend::SdlBackend(const WindowSettings& settings)
     : m_Native(std::make_unique<Native>())
     , m_RenderDevice(std::make_unique<RenderDeviceImpl>(*m_Native))
-    , m_AudioDevice(std::make_unique<AudioDeviceImpl>(*m_Native))
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
@@ -234,25 +213,14 @@ SdlBackend::SdlBackend(const WindowSettings& settings)
     ENGINE_LOG("Window ", settings.width, "x", settings.height, " open, OpenGL ",
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(OutputRate, MIX_DEFAULT_FORMAT, OutputChannelCount, OutputBufferFrames) != 0)
-    {
-        ENGINE_LOG_WARNING("No sound: the sound output cannot open: ", SDL_GetError());
-    }
-    else
-    {
-        Uint16 format = 0;
-        Mix_QuerySpec(&m_Native->audioRate, &format, &m_Native->audioChannels);
-        Mix_AllocateChannels(MixingChannelCount);
-        m_Native->audioOpen = true;
-    }
+    m_AudioDevice = std::make_unique<MixerDevice>(
+        MixerSettings{OutputRate, OutputChannelCount, OutputBufferFrames, MixingChannelCount});
     m_LastFrameEnd = m_Clock.SteadySeconds();
 }
 
 SdlBackend::~SdlBackend()
 {
-    if (m_Native->audioOpen)
-        Mix_CloseAudio();
+    m_AudioDevice.reset(); // the mixer closes before SDL does
     if (m_Native->context != nullptr)
         SDL_GL_DeleteContext(m_Native->context);
     if (m_Native->window != nullptr)
@@ -272,7 +240,7 @@ IRenderDevice& SdlBackend::RenderDevice()
 
 IAudioDevice& SdlBackend::AudioDevice()
 {
-    return *m_AudioDevice;
+    return m_AudioDevice ? static_cast<IAudioDevice&>(*m_AudioDevice) : m_NoAudio;
 }
 
 bool SdlBackend::DisplayAvailable()

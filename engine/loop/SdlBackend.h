@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/audio/MixerDevice.h"
+#include "engine/loop/HeadlessDevices.h"
 #include "engine/loop/IBackend.h"
 #include "engine/platform/InputFrame.h"
 #include "engine/time/Clock.h"
@@ -53,7 +55,6 @@ public:
 private:
     struct Native;
     class RenderDeviceImpl;
-    class AudioDeviceImpl;
 
     // Window coordinates to drawable pixels with the origin at the bottom-left.
     [[nodiscard]] glm::vec2 ToPixels(float windowX, float windowY) const;
@@ -64,7 +65,8 @@ private:
     SystemClock m_Clock;
     std::unique_ptr<Native> m_Native;
     std::unique_ptr<RenderDeviceImpl> m_RenderDevice;
-    std::unique_ptr<AudioDeviceImpl> m_AudioDevice;
+    std::unique_ptr<MixerDevice> m_AudioDevice; // when the window opened
+    HeadlessAudioDevice m_NoAudio; // the closed output of a window that did not open
     double m_LastFrameEnd = 0.0;
     const ScreenSleep* m_ScreenSleep = nullptr;
     bool m_ScreenSaverBlocked = false;

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include "engine/content/Texture.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/detail/NamedValues.h"
 #include "engine/serial/FieldTable.h"
@@ -24,6 +25,7 @@ Material::Material(const Material& other)
     , vectors(other.vectors)
     , textures(other.textures)
     , keywords(other.keywords)
+    , renderTextures(other.renderTextures)
     , m_Name(other.MaterialName() + " (Instance)")
 {
 }
@@ -99,6 +101,20 @@ std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const
 void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture)
 {
     detail::SetNamed(textures, name, std::move(texture));
+}
+
+std::shared_ptr<RenderTexture> Material::GetRenderTexture(std::string_view name) const
+{
+    const auto* value = detail::FindNamed(renderTextures, name);
+    return value != nullptr ? *value : nullptr;
+}
+
+void Material::SetRenderTexture(std::string_view name, std::shared_ptr<RenderTexture> texture)
+{
+    if (texture)
+        detail::SetNamed(renderTextures, name, std::move(texture));
+    else
+        std::erase_if(renderTextures, [name](const auto& entry) { return entry.first == name; });
 }
 
 bool Material::HasProperty(std::string_view name) const

@@ -13,6 +13,7 @@
 namespace engine
 {
 
+class RenderTexture;
 class Shader;
 class Texture;
 template <typename T>
@@ -37,6 +38,8 @@ public:
     std::vector<std::pair<std::string, Vector4>> vectors;
     std::vector<std::pair<std::string, std::shared_ptr<Texture>>> textures;
     std::vector<std::string> keywords; // the enabled ones, each once
+    // Images drawn this run that a pass reads by name (an image effect's blurred glow); never authored.
+    std::vector<std::pair<std::string, std::shared_ptr<RenderTexture>>> renderTextures;
 
     Material() = default;
     // A material made in code from a shader (the hidden passes of an image effect), named for the log.
@@ -66,6 +69,9 @@ public:
     void SetVector(std::string_view name, const Vector4& value);
     [[nodiscard]] std::shared_ptr<Texture> GetTexture(std::string_view name) const;
     void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
+    // A render target read as a texture of that name; null clears it. Wins over a texture of the same name.
+    [[nodiscard]] std::shared_ptr<RenderTexture> GetRenderTexture(std::string_view name) const;
+    void SetRenderTexture(std::string_view name, std::shared_ptr<RenderTexture> texture);
     // Set on the material itself, or given a default by its shader.
     [[nodiscard]] bool HasProperty(std::string_view name) const;
 

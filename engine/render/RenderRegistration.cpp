@@ -3,6 +3,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/DataAsset.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MuzzleFlash.h"
@@ -17,6 +18,7 @@ namespace engine
 void RegisterRenderComponents(ComponentRegistry& registry)
 {
     registry.Register<Camera>();
+    registry.Register<Light>();
     registry.Register<Renderer>();
     registry.Register<MeshRenderer>();
     registry.Register<SkinnedMeshRenderer>();

@@ -32,6 +32,8 @@ public:
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     float fogStartDistance = 0.0f; // linear fog, world units
     float fogEndDistance = 300.0f;
+    // The light that reaches every surface from all sides, added to the sun's (see Light).
+    Color ambientLight{0.35f, 0.37f, 0.42f, 1.0f};
     // The material the skybox clear draws ("_Rotation" in degrees turns it about +Y); null clears to the camera's
     // background colour.
     std::shared_ptr<Material> skybox;

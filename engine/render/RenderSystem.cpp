@@ -8,7 +8,9 @@
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
 #include "engine/platform/IRenderDevice.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MuzzleFlash.h"
 #include "engine/render/ParticleSystem.h"
@@ -129,6 +131,24 @@ void RenderSystem::RemoveMuzzleFlash(MuzzleFlash& flash)
     RemoveFrom(m_MuzzleFlashes, flash);
 }
 
+void RenderSystem::AddLight(Light& light)
+{
+    AddOnce(m_Lights, light);
+}
+
+void RenderSystem::RemoveLight(Light& light)
+{
+    RemoveFrom(m_Lights, light);
+}
+
+bool RenderSystem::ReadScreen(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const
+{
+    if (!m_Gpu || m_Device == nullptr)
+        return false;
+    size = m_Device->DrawableSize();
+    return m_Gpu->ReadDrawable(size, rgba);
+}
+
 Camera* RenderSystem::MainCamera() const
 {
     for (Camera* camera : m_Cameras)
@@ -183,6 +203,8 @@ void RenderSystem::Blit(const RenderTexture* source, const RenderTexture* destin
     m_CurrentFrame.blits.push_back(BlitRecord{source != nullptr ? source->Id() : 0,
                                               destination != nullptr ? destination->Id() : 0,
                                               material != nullptr ? material->MaterialName() : std::string(), pass});
+    if (m_Gpu)
+        m_Gpu->Blit(source, destination, material, pass, m_ScreenBlitRect);
 }
 
 void RenderSystem::Simulate()
@@ -199,6 +221,17 @@ void RenderSystem::RenderFrame()
 {
     if (m_Device != nullptr)
         SetScreenSize(Vector2(m_Device->DrawableSize()));
+    if (m_Device != nullptr && m_Device->HasContext())
+    {
+        if (!m_Gpu)
+        {
+            m_Gpu = std::make_unique<GlRenderer>();
+            if (!m_Gpu->IsReady())
+                ENGINE_LOG_ERROR("The renderer's programs did not build: the world is not drawn");
+        }
+        m_Gpu->BeginFrame(m_Device->DrawableSize());
+    }
+    m_ScreenBlitRect = Rect{0.0f, 0.0f, m_ScreenSize.x, m_ScreenSize.y};
     m_CurrentFrame.frame = m_Time->FrameCount();
     m_CurrentFrame.fog = m_Settings.fog;
     m_CurrentFrame.shadowDistance = m_Settings.shadowDistance;
@@ -213,6 +246,12 @@ void RenderSystem::RenderFrame()
             DrawCamera(*camera, nullptr, {}, false);
     }
 
+    if (m_Gpu)
+    {
+        if (const Camera* main = MainCamera(); main != nullptr && main->TargetTexture() == nullptr)
+            m_Gpu->DrawDebugLines(*main, m_DebugLines, main->PixelRect());
+        m_Gpu->EndFrame();
+    }
     m_CurrentFrame.debugLines = m_DebugLines.Entries().size();
     m_DebugLines.EndFrame();
     for (std::size_t i = 0; i < m_MuzzleFlashes.size(); ++i)
@@ -267,12 +306,30 @@ void RenderSystem::DrawCamera(Camera& camera, const Shader* replacement, std::st
     record.targetId = camera.TargetTexture() ? camera.TargetTexture()->Id() : 0;
     record.shadowDistance = m_Settings.shadowDistance;
     record.drawn.reserve(m_Renderers.size());
+    m_Visible.clear();
     for (Renderer* renderer : m_Renderers)
     {
         if (Draws(camera, *renderer, replacement, replacementTag))
+        {
             record.drawn.emplace_back(renderer);
+            m_Visible.push_back(renderer);
+        }
     }
-    RunImageEffects(camera, record);
+    // With image effects the camera draws into a temporary they start from; without, into its own target.
+    std::vector<ImageEffect*> effects;
+    camera.Owner().GetComponents(effects);
+    std::erase_if(effects, [](const ImageEffect* effect) { return !effect->IsActiveAndEnabled(); });
+    const Rect pixels = camera.PixelRect();
+    std::shared_ptr<RenderTexture> source;
+    if (!effects.empty())
+        source = GetTemporary(static_cast<int>(pixels.width), static_cast<int>(pixels.height), 24);
+    if (m_Gpu)
+    {
+        const RenderTexture* target = source ? source.get() : camera.TargetTexture().get();
+        const Rect into = source ? Rect{0.0f, 0.0f, pixels.width, pixels.height} : pixels;
+        m_Gpu->DrawCamera(camera, *this, MainLight(), m_Visible, m_ParticleSystems, replacement, target, into);
+    }
+    RunImageEffects(camera, record, effects, std::move(source));
     m_CurrentFrame.cameras.push_back(std::move(record));
     if (alive)
         SendAfterRender(camera.Owner());
@@ -293,20 +350,20 @@ bool RenderSystem::Draws(const Camera& camera, const Renderer& renderer, const S
     return material != nullptr && !wanted.empty() && material->GetTag(replacementTag) == wanted;
 }
 
-void RenderSystem::RunImageEffects(Camera& camera, CameraRenderRecord& record)
+void RenderSystem::RunImageEffects(Camera& camera, CameraRenderRecord& record, std::vector<ImageEffect*>& effects,
+                                   std::shared_ptr<RenderTexture> source)
 {
-    std::vector<ImageEffect*> effects;
-    camera.Owner().GetComponents(effects);
-    std::erase_if(effects, [](const ImageEffect* effect) { return !effect->IsActiveAndEnabled(); });
     if (effects.empty())
         return;
     record.imageEffects = effects.size();
     const Rect pixels = camera.PixelRect();
     const auto width = static_cast<int>(pixels.width);
     const auto height = static_cast<int>(pixels.height);
+    // A blit into the screen lands in this camera's pixels; one drawn on request inside an effect has its own.
+    const Rect outerBlitRect = m_ScreenBlitRect;
+    m_ScreenBlitRect = pixels;
     // The camera drew into a temporary; each effect reads the last image and writes the next one, the last
     // effect into the camera's own target.
-    std::shared_ptr<RenderTexture> source = GetTemporary(width, height, 24);
     for (std::size_t i = 0; i < effects.size(); ++i)
     {
         const bool last = i + 1 == effects.size();
@@ -328,6 +385,7 @@ void RenderSystem::RunImageEffects(Camera& camera, CameraRenderRecord& record)
     }
     if (source && source != camera.TargetTexture())
         ReleaseTemporary(source);
+    m_ScreenBlitRect = outerBlitRect;
 }
 
 } // namespace engine

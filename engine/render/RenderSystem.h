@@ -20,7 +20,9 @@
 namespace engine
 {
 
+class GlRenderer;
 class IRenderDevice;
+class Light;
 class Material;
 class Mesh;
 class MuzzleFlash;
@@ -29,6 +31,7 @@ class Renderer;
 class Resources;
 class Shader;
 class Time;
+class ImageEffect;
 class World;
 class TrailRenderer;
 
@@ -117,12 +120,16 @@ public:
     void RemoveTrail(TrailRenderer& trail);
     void AddMuzzleFlash(MuzzleFlash& flash);
     void RemoveMuzzleFlash(MuzzleFlash& flash);
+    void AddLight(Light& light);
+    void RemoveLight(Light& light);
 
     // The first enabled camera tagged "MainCamera", in creation order; null when there is none.
     [[nodiscard]] Camera* MainCamera() const;
     // The enabled cameras in creation order.
     [[nodiscard]] const std::vector<Camera*>& Cameras() const { return m_Cameras; }
     [[nodiscard]] std::size_t RendererCount() const { return m_Renderers.size(); }
+    // The sun the world is lit by: the first enabled light; null when there is none.
+    [[nodiscard]] Light* MainLight() const { return m_Lights.empty() ? nullptr : m_Lights.front(); }
 
     // The shader of that name (its path below Shaders/ in the content); null, and a warning naming it, when there
     // is none.
@@ -157,10 +164,17 @@ public:
     [[nodiscard]] const RenderFrameRecord& LastFrame() const { return m_LastFrame; }
     [[nodiscard]] std::int64_t FramesRendered() const { return m_FramesRendered; }
 
+    // The GPU renderer, made at the first frame drawn with a device that has a context; null headless.
+    [[nodiscard]] GlRenderer* Gpu() const { return m_Gpu.get(); }
+    // The drawable as this frame's drawing left it (before the present), RGBA rows from the bottom; false headless.
+    // Slow: for screenshots and tests.
+    [[nodiscard]] bool ReadScreen(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+
 private:
     void Simulate();
     void DrawCamera(Camera& camera, const Shader* replacement, std::string_view replacementTag, bool onRequest);
-    void RunImageEffects(Camera& camera, CameraRenderRecord& record);
+    void RunImageEffects(Camera& camera, CameraRenderRecord& record, std::vector<ImageEffect*>& effects,
+                         std::shared_ptr<RenderTexture> source);
     [[nodiscard]] bool Draws(const Camera& camera, const Renderer& renderer, const Shader* replacement,
                              std::string_view replacementTag) const;
 
@@ -173,6 +187,7 @@ private:
     std::vector<ParticleSystem*> m_ParticleSystems;
     std::vector<TrailRenderer*> m_Trails;
     std::vector<MuzzleFlash*> m_MuzzleFlashes;
+    std::vector<Light*> m_Lights;
     std::vector<Camera*> m_DrawOrder; // scratch, kept between frames
     RenderSettings m_Settings;
     QualitySettings m_Quality;
@@ -182,6 +197,9 @@ private:
     RenderFrameRecord m_CurrentFrame;
     RenderFrameRecord m_LastFrame;
     std::int64_t m_FramesRendered = 0;
+    std::unique_ptr<GlRenderer> m_Gpu;
+    std::vector<Renderer*> m_Visible; // scratch: what a camera draws
+    Rect m_ScreenBlitRect; // where a blit into the screen lands: the pixels of the camera whose effects run
     int m_DrawingDepth = 0; // cameras drawing now: one drawn on request from another's callback nests
 };
 
