@@ -23,6 +23,8 @@
 #include "engine/platform/FileCredentialStore.h"
 #include "engine/platform/SqlitePreferences.h"
 #include "engine/platform/SystemReachability.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/time/Clock.h"
 
 #include <atomic>
@@ -66,8 +68,6 @@ void WarnAboutUnusedOptions(const CommandLineOptions& options)
     const auto warn = [](const char* option) { ENGINE_LOG_WARNING(option, " has no effect in this build yet"); };
     if (options.autoplay)
         warn("--autoplay");
-    if (options.screenshotFile)
-        warn("--screenshot");
 }
 
 std::filesystem::path ContentRoot(const CommandLineOptions& options)
@@ -242,14 +242,37 @@ int Application::Run()
             loop.RequestQuit();
         http.Pump();
     });
-    loop.Run(m_Options.frames.value_or(0), m_Options.seconds.value_or(0.0));
-
+    // --screenshot: the first frame drawn at or after --at, as it goes to the screen.
     const auto& time = runtime.GetWorld().GetTime();
+    enum class Shot { NotYet, Saved, Failed };
+    Shot shot = Shot::NotYet;
+    if (m_Options.screenshotFile)
+    {
+        if (headless)
+            ENGINE_LOG_ERROR("--screenshot: a headless run draws nothing, so no picture can be taken");
+        else
+        {
+            loop.AddHook(engine::FramePhase::Render, [&] {
+                if (shot != Shot::NotYet || time.UnscaledTime() < m_Options.screenshotAtSeconds.value_or(0.0))
+                    return;
+                const auto* renderer = runtime.GetWorld().System<engine::RenderSystem>();
+                shot = renderer != nullptr && engine::SaveScreenshot(*renderer, *m_Options.screenshotFile)
+                           ? Shot::Saved
+                           : Shot::Failed;
+            });
+        }
+    }
+    loop.Run(m_Options.frames.value_or(0), m_Options.seconds.value_or(0.0));
+    if (m_Options.screenshotFile && !headless && shot == Shot::NotYet)
+        ENGINE_LOG_ERROR("--screenshot: the run ended at ", time.UnscaledTime(), " s, before --at ",
+                         m_Options.screenshotAtSeconds.value_or(0.0), " s; no picture was taken");
+
     ENGINE_LOG("Run ended after ", time.FrameCount(), " frames, ", time.UnscaledTime(), " s");
     runtime.Application().NotifyQuitting();
     runtime.Shutdown();
     http.CancelAll();
-    return 0;
+    // A picture asked for and not taken fails the run, so a script waiting for the file hears why.
+    return m_Options.screenshotFile && shot != Shot::Saved ? 1 : 0;
 }
 
 } // namespace zentu

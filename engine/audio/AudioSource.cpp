@@ -87,7 +87,8 @@ void AudioSource::StartVoice(std::shared_ptr<AudioClip> voiceClip, float volumeS
     const double now = Now();
     // Voices that are over go as new ones come, so a source firing all mission keeps a short list.
     std::erase_if(m_Voices, [&](const Voice& voice) { return !Sounding(voice, now); });
-    Voice voice{std::move(voiceClip), now, volumeScale, std::max(pitch, MinimumPitch), voiceLoop, oneShot};
+    Voice voice{std::move(voiceClip), now, volumeScale, std::max(pitch, MinimumPitch), voiceLoop, oneShot,
+                ++m_VoicesStarted};
     if (AudioSystem* system = AudioSystem::Of(*this))
         system->RecordPlay(*this, voice, Clamp01(volume) * volumeScale);
     if (oneShot)

@@ -50,6 +50,7 @@ public:
         float pitch = 1.0f; // the source's pitch when it started
         bool loop = false;
         bool oneShot = false;
+        std::uint64_t id = 0; // this voice among the source's, from 1 in the order they started
     };
 
     static void DeclareFields(FieldTable<AudioSource>& fields);
@@ -76,6 +77,7 @@ private:
     void StartVoice(std::shared_ptr<AudioClip> voiceClip, float volumeScale, bool voiceLoop, bool oneShot);
 
     std::vector<Voice> m_Voices; // the Play voice first when there is one
+    std::uint64_t m_VoicesStarted = 0;
 };
 
 } // namespace engine

@@ -169,7 +169,7 @@ void AudioSystem::Mix()
                 mix.position = std::fmod(mix.position, voice.clip->LengthSeconds());
             mix.clip = std::move(voice.clip);
             mix.pitch = voice.pitch;
-            mix.startedAt = voice.startedAt;
+            mix.voice = voice.id;
             mix.loop = voice.loop;
             mix.left = gains.left * voice.volumeScale * m_MasterVolume;
             mix.right = gains.right * voice.volumeScale * m_MasterVolume;

@@ -45,7 +45,7 @@ struct VoiceMix
     Handle<AudioSource> source;
     std::shared_ptr<AudioClip> clip;
     double position = 0.0; // seconds into the clip
-    double startedAt = 0.0; // unscaled seconds; with the source and clip, which voice this is
+    std::uint64_t voice = 0; // with the source, which voice this is from frame to frame
     float pitch = 1.0f;
     bool loop = false;
     float left = 0.0f; // 0..1

@@ -122,7 +122,7 @@ void MixerOutput::Play(const std::vector<VoiceMix>& voices)
             continue;
         const float loudness = std::max(voice.left, voice.right);
         auto playing = std::ranges::find_if(m_Channels, [&](const Channel& c) {
-            return c.source == source && c.clip == voice.clip.get() && c.startedAt == voice.startedAt;
+            return c.source == source && c.voice == voice.voice && c.clip == voice.clip.get();
         });
         if (playing == m_Channels.end())
         {
@@ -139,7 +139,7 @@ void MixerOutput::Play(const std::vector<VoiceMix>& voices)
             }
             const int index = static_cast<int>(playing - m_Channels.begin());
             Mix_HaltChannel(index);
-            *playing = Channel{source, voice.clip.get(), voice.startedAt, loudness, true};
+            *playing = Channel{source, voice.voice, voice.clip.get(), loudness, true};
             Start(index, voice);
         }
         playing->seen = true;

@@ -33,7 +33,8 @@ public:
 
     // Channels playing a voice now.
     [[nodiscard]] int BusyChannels() const;
-    // Voices started over the run, and those dropped because every channel held a louder one.
+    // Voices started over the run, and the times a voice found no channel in a frame (every channel held one at least
+    // as loud); such a voice is tried again the next frame.
     [[nodiscard]] std::uint64_t StartedVoices() const { return m_Started; }
     [[nodiscard]] std::uint64_t DroppedVoices() const { return m_Dropped; }
 
@@ -41,8 +42,8 @@ private:
     struct Channel
     {
         const AudioSource* source = nullptr; // null: free
-        const AudioClip* clip = nullptr;
-        double startedAt = 0.0;
+        std::uint64_t voice = 0;
+        const AudioClip* clip = nullptr; // so a new source where a destroyed one was is not taken for it
         float loudness = 0.0f;
         bool seen = false;
     };

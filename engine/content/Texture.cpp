@@ -68,3 +68,36 @@ BinaryRead<Texture> ReadPngTexture(FileBytes bytes)
 }
 
 } // namespace engine
+
+namespace engine
+{
+
+std::vector<std::uint8_t> EncodePng(const Texture& texture)
+{
+    if (texture.Width() == 0 || texture.Height() == 0)
+        return {};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = texture.Width();
+    image.height = texture.Height();
+    image.format = PNG_FORMAT_RGBA;
+    // The texture's rows run from the bottom; a negative stride has libpng take the top row first.
+    const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(image, size, 0, texture.Pixels().data(), stride, nullptr) == 0)
+    {
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, texture.Pixels().data(), stride, nullptr) == 0)
+    {
+        png_image_free(&image);
+        return {};
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace engine

@@ -43,4 +43,7 @@ private:
 // checksum or claims more than MaxEdge pixels on a side gives the reason instead.
 [[nodiscard]] BinaryRead<Texture> ReadPngTexture(FileBytes bytes);
 
+// The texture as a PNG file's bytes (8-bit RGBA); empty when libpng cannot write it.
+[[nodiscard]] std::vector<std::uint8_t> EncodePng(const Texture& texture);
+
 } // namespace engine
