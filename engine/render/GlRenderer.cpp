@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
@@ -659,6 +660,7 @@ struct GlRenderer::State
     std::vector<float> stream;
     std::vector<StreamItem> streamItems;
     std::vector<BoneCapsule> capsules;
+    std::shared_ptr<Mesh> boneCapsule; // the placeholder bodies' bones
 
     [[nodiscard]] GLuint ProgramOf(Program program) const { return programs[static_cast<std::size_t>(program)]; }
     [[nodiscard]] const Uniforms& UniformsOf(Program program) const
@@ -980,8 +982,9 @@ void GlRenderer::DrawCamera(const Camera& camera, RenderSystem& system, const Li
         }
         else if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer))
         {
-            const std::shared_ptr<Mesh> capsule = system.Primitive(PrimitiveType::Capsule);
-            GlMesh* mesh = capsule ? s.MeshOf(*capsule) : nullptr;
+            if (!s.boneCapsule)
+                s.boneCapsule = MakeCoarseCapsuleMesh();
+            GlMesh* mesh = s.MeshOf(*s.boneCapsule);
             s.capsules.clear();
             skinned->BoneCapsules(s.capsules);
             for (const BoneCapsule& bone : s.capsules)

@@ -14,6 +14,9 @@ namespace
 constexpr int RoundSegments = 24;
 constexpr int SphereRings = 16;
 constexpr int CapsuleCapRings = 8;
+// The bones of a placeholder body: many on screen at once, each a few pixels across.
+constexpr int CoarseSegments = 8;
+constexpr int CoarseCapRings = 2;
 
 struct MeshBuilder
 {
@@ -92,15 +95,15 @@ std::shared_ptr<Mesh> MakePlane()
 // A band of rings around +Y: ring r at height heights[r] with radius radii[r]; the normals point away from
 // normalCentres[r] on the axis. Quads join each ring to the next one up.
 void RingBand(MeshBuilder& mesh, const std::vector<float>& heights, const std::vector<float>& radii,
-              const std::vector<float>& normalCentres, const std::vector<float>& vs)
+              const std::vector<float>& normalCentres, const std::vector<float>& vs, int segments = RoundSegments)
 {
     const auto first = static_cast<std::uint32_t>(mesh.positions.size());
-    const std::uint32_t perRing = RoundSegments + 1; // the seam is doubled so its texture coordinates can wrap
+    const auto perRing = static_cast<std::uint32_t>(segments + 1); // the seam is doubled so its texture coordinates can wrap
     for (std::size_t ring = 0; ring < heights.size(); ++ring)
     {
-        for (int segment = 0; segment <= RoundSegments; ++segment)
+        for (int segment = 0; segment <= segments; ++segment)
         {
-            const float u = static_cast<float>(segment) / RoundSegments;
+            const float u = static_cast<float>(segment) / static_cast<float>(segments);
             const float angle = u * 2.0f * Pi;
             const Vector3 around(std::sin(angle), 0.0f, std::cos(angle));
             const Vector3 position = around * radii[ring] + Vector3(0.0f, heights[ring], 0.0f);
@@ -110,7 +113,7 @@ void RingBand(MeshBuilder& mesh, const std::vector<float>& heights, const std::v
     }
     for (std::uint32_t ring = 0; ring + 1 < heights.size(); ++ring)
     {
-        for (std::uint32_t segment = 0; segment < RoundSegments; ++segment)
+        for (std::uint32_t segment = 0; segment + 1 < perRing; ++segment)
         {
             const std::uint32_t lower = first + ring * perRing + segment;
             const std::uint32_t upper = lower + perRing;
@@ -139,7 +142,7 @@ std::shared_ptr<Mesh> MakeSphere()
     return mesh.Build();
 }
 
-std::shared_ptr<Mesh> MakeCapsule()
+std::shared_ptr<Mesh> MakeCapsule(int segments, int capRings)
 {
     constexpr float radius = 0.5f;
     constexpr float halfHeight = 1.0f;
@@ -148,16 +151,16 @@ std::shared_ptr<Mesh> MakeCapsule()
     std::vector<float> heights;
     std::vector<float> radii;
     std::vector<float> centres;
-    for (int ring = 0; ring <= CapsuleCapRings; ++ring)
+    for (int ring = 0; ring <= capRings; ++ring)
     {
-        const float polar = Pi - 0.5f * Pi * static_cast<float>(ring) / CapsuleCapRings; // bottom pole to equator
+        const float polar = Pi - 0.5f * Pi * static_cast<float>(ring) / static_cast<float>(capRings); // bottom pole to equator
         heights.push_back(-cylinderTop + radius * std::cos(polar));
         radii.push_back(radius * std::sin(polar));
         centres.push_back(-cylinderTop);
     }
-    for (int ring = 0; ring <= CapsuleCapRings; ++ring)
+    for (int ring = 0; ring <= capRings; ++ring)
     {
-        const float polar = 0.5f * Pi - 0.5f * Pi * static_cast<float>(ring) / CapsuleCapRings; // equator to top pole
+        const float polar = 0.5f * Pi - 0.5f * Pi * static_cast<float>(ring) / static_cast<float>(capRings); // equator to top pole
         heights.push_back(cylinderTop + radius * std::cos(polar));
         radii.push_back(radius * std::sin(polar));
         centres.push_back(cylinderTop);
@@ -165,7 +168,7 @@ std::shared_ptr<Mesh> MakeCapsule()
     std::vector<float> vs;
     for (const float height : heights)
         vs.push_back((height + halfHeight) / (2.0f * halfHeight));
-    RingBand(mesh, heights, radii, centres, vs);
+    RingBand(mesh, heights, radii, centres, vs, segments);
     return mesh.Build();
 }
 
@@ -180,13 +183,18 @@ std::shared_ptr<Mesh> MakePrimitiveMesh(PrimitiveType type)
     case PrimitiveType::Sphere:
         return MakeSphere();
     case PrimitiveType::Capsule:
-        return MakeCapsule();
+        return MakeCapsule(RoundSegments, CapsuleCapRings);
     case PrimitiveType::Plane:
         return MakePlane();
     case PrimitiveType::None:
         break;
     }
     return nullptr;
+}
+
+std::shared_ptr<Mesh> MakeCoarseCapsuleMesh()
+{
+    return MakeCapsule(CoarseSegments, CoarseCapRings);
 }
 
 } // namespace engine

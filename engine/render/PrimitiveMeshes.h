@@ -22,5 +22,7 @@ enum class PrimitiveType : std::uint8_t
 
 // A new mesh of the shape; null for None.
 [[nodiscard]] std::shared_ptr<Mesh> MakePrimitiveMesh(PrimitiveType type);
+// The capsule's shape with far fewer triangles (8 around, 2 rings to each cap): the bones of placeholder bodies.
+[[nodiscard]] std::shared_ptr<Mesh> MakeCoarseCapsuleMesh();
 
 } // namespace engine
