@@ -12,6 +12,8 @@ void DatabasePlayerData::DeclareFields(engine::FieldTable<DatabasePlayerData>& f
     fields.Add("player", &DatabasePlayerData::player);
     fields.Add("wallet", &DatabasePlayerData::wallet);
     fields.Add("cards", &DatabasePlayerData::cards);
+    fields.Add("nanoBots", &DatabasePlayerData::nanoBots);
+    fields.Add("heroes", &DatabasePlayerData::heroes);
     fields.Add("time", &DatabasePlayerData::time);
 }
 

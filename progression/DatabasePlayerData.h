@@ -2,6 +2,8 @@
 
 #include "progression/CardsDataRaw.h"
 #include "progression/EnergyDataRaw.h"
+#include "progression/HeroDataRaw.h"
+#include "progression/NanoBotsDataRaw.h"
 #include "progression/PlayerLevelDataRaw.h"
 #include "progression/ServerTimeData.h"
 #include "progression/WalletDataRaw.h"
@@ -16,8 +18,8 @@ namespace zentu
 {
 
 // The player's whole record, the "playerData" member of the "getplayerdata" reply. Each part a data object keeps
-// is a shared record, so the object takes that very part of the reply; a part the reply lacks is none. The parts of
-// nanobots, heroes and missions come with their data objects; until then the reply's members are read past.
+// is a shared record, so the object takes that very part of the reply; a part the reply lacks is none. The missions'
+// part comes with its data object; until then the reply's member is read past.
 struct DatabasePlayerData
 {
     std::int32_t age = 0; // not read by the game
@@ -27,6 +29,8 @@ struct DatabasePlayerData
     std::shared_ptr<PlayerLevelDataRaw> player;
     std::shared_ptr<WalletDataRaw> wallet;
     std::shared_ptr<CardsDataRaw> cards;
+    std::shared_ptr<NanoBotsDataRaw> nanoBots;
+    std::shared_ptr<HeroesDataRaw> heroes;
     std::shared_ptr<ServerTimeData> time;
 
     static void DeclareFields(engine::FieldTable<DatabasePlayerData>& fields);

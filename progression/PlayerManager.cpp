@@ -94,6 +94,10 @@ engine::Task<void> PlayerManager::Init()
         ENGINE_LOG(Tag, "Logging in on ", CurrentEnvironment(), " with the stored login");
     else
         co_await RegisterGuest();
+    // Batches an earlier run kept go first: the download must show what they did, or the player would see, and
+    // could pay for again, what the server has already applied.
+    while (m_RequestBuffer->HasBatchToSend())
+        co_await engine::NextFrame();
     // Awaited here, not in a task of its own: each task between a reply and the scene hands it on a frame later.
     co_await m_ServerModule->LoadRequest(
         std::make_shared<ServerRequest>(MakeDownload(), m_ServerModule->RealtimeNow()));

@@ -11,16 +11,20 @@
 #include "progression/EnergyManager.h"
 #include "progression/HeroDefinition.h"
 #include "progression/HeroGui.h"
+#include "progression/HeroManager.h"
 #include "progression/HeroTierConfig.h"
 #include "progression/HeroesConfig.h"
 #include "progression/ItemConfigs.h"
+#include "progression/MissionPreselects.h"
 #include "progression/MissionsConfig.h"
+#include "progression/NanobotManager.h"
 #include "progression/Nanobots.h"
 #include "progression/PlayerLevelConfig.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/ProtectorLevelConfig.h"
 #include "progression/RewardSets.h"
+#include "progression/SettingsManager.h"
 #include "progression/Wallet.h"
 #include "progression/WeaponDefinition.h"
 #include "progression/WeaponGUI.h"
@@ -63,9 +67,13 @@ void RegisterProgressionComponents(engine::ComponentRegistry& registry)
     registry.Register<EnergyManager>();
     registry.Register<PlayerLevelManager>();
     registry.Register<CardInventory>();
+    registry.Register<NanobotManager>();
     registry.Register<WeaponsManager>();
     registry.Register<ArmorManager>();
     registry.Register<AbilityManager>();
+    registry.Register<HeroManager>();
+    registry.Register<SettingsManager>();
+    registry.Register<MissionPreselects>();
 }
 
 void RegisterProgressionAssets(engine::Resources& resources)

@@ -80,6 +80,8 @@ public:
     // included, are dropped with a warning each.
     void ForgetAccount(std::string_view account);
 
+    // Whether a stored batch of the current login is still to be sent or accepted.
+    [[nodiscard]] bool HasBatchToSend() const { return NextBatch().has_value(); }
     [[nodiscard]] const ServerActionsBuffer& CurrentBuffer() const { return m_CurrentBuffer; }
     [[nodiscard]] const BufferedActionsData& Backlog() const { return m_Data; }
 

@@ -102,7 +102,9 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     std::vector<std::string> routes;
     for (const nlohmann::json& entry : control.Get("/__test/journal").Json())
         routes.push_back(entry.value("action", std::string()));
-    EXPECT_EQ(routes, (std::vector<std::string>{"register", "getplayerdata", "getplayerdata"}));
+    // The first start quits before its batch of the heroes' first powers is due; kept on the device, it goes
+    // before the second start's download.
+    EXPECT_EQ(routes, (std::vector<std::string>{"register", "getplayerdata", "processbuffer", "getplayerdata"}));
 
     const nlohmann::json credentials = nlohmann::json::parse(ReadFile(folder.File("data/credentials.json")));
     const nlohmann::json logins = nlohmann::json::parse(credentials.at("PlayerLoginData").get<std::string>());

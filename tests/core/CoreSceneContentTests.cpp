@@ -11,8 +11,16 @@
 #include "progression/CardInventory.h"
 #include "progression/CardsData.h"
 #include "progression/EnergyManager.h"
+#include "progression/Hero.h"
+#include "progression/HeroManager.h"
+#include "progression/HeroesData.h"
+#include "progression/MissionPreselects.h"
+#include "progression/NanobotManager.h"
+#include "progression/NanobotsData.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
+#include "progression/SettingsData.h"
+#include "progression/SettingsManager.h"
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
 #include "progression/WeaponsManager.h"
@@ -66,7 +74,8 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     m_Services.http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
     m_Services.http.QueueReply(200, R"({"id":1,"playerData":{"playerId":"p-1","wallet":{"soft":5,"hard":1},)"
                                     R"("energy":{"amount":30,"next":-1},"player":{"level":0,"levelXp":0},)"
-                                    R"("cards":{"cards":{"Vanguard":4}},)"
+                                    R"("cards":{"cards":{"Vanguard":4}},"nanoBots":{"nanoBots":{"nanobot1":3}},)"
+                                    R"("heroes":{"heroes":{}},)"
                                     R"("time":{"time":1735689600}},"sheets":[],)"
                                     R"("configuration":{"variant":"default","timestamp":1735689600}})");
     engine::Scene* core = m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName);
@@ -129,6 +138,21 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     EXPECT_NE(context->TryResolve<zentu::WeaponsManager>(), nullptr);
     EXPECT_NE(context->TryResolve<zentu::ArmorManager>(), nullptr);
     EXPECT_NE(context->TryResolve<zentu::AbilityManager>(), nullptr);
+    const auto* nanobots = context->TryResolve<zentu::NanobotManager>();
+    ASSERT_NE(nanobots, nullptr);
+    ASSERT_NE(nanobots->data(), nullptr);
+    EXPECT_EQ(nanobots->data()->GetNanobotCount(zentu::Nanobot::Id1), 3) << "the nanobots were filled";
+    auto* heroes = context->TryResolve<zentu::HeroManager>();
+    ASSERT_NE(heroes, nullptr);
+    EXPECT_EQ(heroes->roster().size(), 8u) << "every shipped hero with a look is in the roster";
+    ASSERT_NE(heroes->data(), nullptr);
+    ASSERT_NE(heroes->GetHero("Vanguard"), nullptr);
+    EXPECT_GT(heroes->GetHero("Vanguard")->power(), 0) << "the heroes' items were built from the shipped tables";
+    const auto* settings = context->TryResolve<zentu::SettingsManager>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->data(), nullptr);
+    EXPECT_EQ(settings->data()->sfxVolume(), 1.0f);
+    EXPECT_NE(context->TryResolve<zentu::MissionPreselects>(), nullptr);
 }
 
 } // namespace

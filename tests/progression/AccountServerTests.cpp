@@ -11,6 +11,7 @@
 #include "progression/ProgressionContent.h"
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
+#include "tests/progression/LocalServerRun.h"
 #include "tests/progression/ProgressionTestWorld.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/ServerProcess.h"
@@ -36,91 +37,10 @@
 namespace
 {
 
-constexpr int ReplyFrames = 5000;
-constexpr int PauseMs = 1;
-
-const std::filesystem::path ShippedContent = std::filesystem::path(ZENTU_SOURCE_DIR) / "content";
-
-// One run of the game on the device, as a start of the process would make it: the preferences and the credential
-// store read from the data folder, the shipped content, the real HTTP client.
-struct GameRun
-{
-    GameRun(engine::DataFolder& dataFolder, const std::string& environment, const std::string& url)
-        : preferences(dataFolder)
-        , credentials(dataFolder)
-        , resources(ShippedContent)
-    {
-        zentu::RegisterCoreAssets(resources);
-        zentu::RegisterProgressionAssets(resources);
-        engine::AppSettings settings = tests::AccountSettings(url);
-        settings.environments.front().name = environment;
-        settings.currentEnvironment = environment;
-        game = std::make_unique<tests::ProgressionGame>(http, preferences, credentials, dataFolder, resources,
-                                                        std::move(settings));
-        lost = game->World().World().Hub().GetEvent<zentu::LoginLostEvent>().Subscribe(
-            [this](const zentu::LoginLostEvent& event) { lostLogins.push_back(event.environment); });
-        game->Start();
-    }
-
-    // Until the core scene has started, that is until the player data is applied.
-    bool Initialize()
-    {
-        return game->World().StepUntil([this] { return game->Initialized(); }, ReplyFrames, PauseMs);
-    }
-
-    engine::SqlitePreferences preferences;
-    engine::FileCredentialStore credentials;
-    engine::Resources resources;
-    engine::CurlHttpClient http{""};
-    std::vector<std::string> lostLogins;
-    std::unique_ptr<tests::ProgressionGame> game; // last: it goes first
-    engine::Subscription lost;
-};
-
-// A local server on the shipped content, with its database in a file so that it can be restarted.
-struct LocalServer
-{
-    explicit LocalServer(const tests::TempDir& folder, const std::string& name = "server.sqlite")
-        : database(folder.File(name))
-    {
-    }
-
-    [[nodiscard]] bool Start(std::string& error)
-    {
-        process = std::make_unique<tests::ServerProcess>();
-        if (!process->Start({"--db", database, "--test-mode", "--content", ShippedContent.string()}, error))
-            return false;
-        control = std::make_unique<tests::HttpTestClient>(process->BaseUrl());
-        return true;
-    }
-    // Stopped and started again on the same database (on another port).
-    [[nodiscard]] bool Restart(std::string& error)
-    {
-        (void)process->Stop();
-        return Start(error);
-    }
-
-    // The routes of the game requests received since start, in order, each with the reply's id.
-    [[nodiscard]] std::vector<std::string> Requests() const
-    {
-        std::vector<std::string> routes;
-        for (const nlohmann::json& entry : control->Get("/__test/journal").Json())
-        {
-            const nlohmann::json reply = nlohmann::json::parse(entry.value("replyBody", std::string()), nullptr, false);
-            const bool refused = !reply.is_object() || reply.value("id", 0) != 1;
-            routes.push_back(entry.value("action", std::string()) + (refused ? " (refused)" : ""));
-        }
-        return routes;
-    }
-    [[nodiscard]] nlohmann::json Record(const std::string& playerId) const
-    {
-        return control->Get("/__test/accounts/" + playerId).Json();
-    }
-
-    std::string database;
-    std::unique_ptr<tests::ServerProcess> process;
-    std::unique_ptr<tests::HttpTestClient> control;
-};
+using tests::GameRun;
+using tests::LocalServer;
+using tests::PauseMs;
+using tests::ReplyFrames;
 
 class AccountServerTest : public ::testing::Test
 {
@@ -134,7 +54,7 @@ protected:
     std::unique_ptr<GameRun> Run(const std::string& environment = "Local", LocalServer* server = nullptr)
     {
         return std::make_unique<GameRun>(m_DataFolder, environment,
-                                         (server != nullptr ? *server : m_Server).process->BaseUrl());
+                                         (server != nullptr ? *server : m_Server).process->BaseUrl(), false);
     }
 
     // A first start that ends with a nanobot used and not yet sent: the batch stays on the device for the next.

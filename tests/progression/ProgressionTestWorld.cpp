@@ -7,9 +7,13 @@
 #include "progression/ArmorManager.h"
 #include "progression/CardInventory.h"
 #include "progression/EnergyManager.h"
+#include "progression/HeroManager.h"
+#include "progression/MissionPreselects.h"
+#include "progression/NanobotManager.h"
 #include "progression/PlayerLevelManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/ProgressionContent.h"
+#include "progression/SettingsManager.h"
 #include "progression/Wallet.h"
 #include "progression/WeaponsManager.h"
 #include "tests/core/SkeletonTestTypes.h"
@@ -69,11 +73,17 @@ ProgressionContent::ProgressionContent()
     WriteTable("Energy", TestEnergySheet());
     WriteTable("PlayerLevelConfig", TestLevelSheet());
     WriteTable("CardConfig", {{"cardId", "isHeroCard"}, {"string", "bool"}});
+    WriteTable("Nanobots", {{"id", "amount"}, {"string", "int"}});
+    WriteTable("HeroesConfig", {{"heroId", "classType"}, {"string", "string"}});
+    WriteTable("HeroTierConfig", {{"tier", "tierCards"}, {"int", "int"}});
     m_Root.WriteFile("Localizations/en.txt", "ID_Ok = OK\n");
     m_Root.WriteFile(
         "Definitions/Looks/WeaponGUI.json",
         R"({"assetType": "WeaponGUI", "weaponTypeIcons": {"AssaultRifle": "game-button-assault-rifle-ico",)"
         R"( "SniperRifle": "game-button-sniper-rifle-ico"}})");
+    m_Root.WriteFile("Definitions/Looks/HeroGui.json",
+                     R"({"assetType": "HeroGui", "factionNames": {"Agents": "ID_Agents", "Elites": "ID_Elites"},)"
+                     R"( "heroColors": {"Kinetic": "#F36677FF"}})");
 }
 
 void ProgressionContent::WriteTable(std::string_view id, const engine::SheetRows& sheet)
@@ -116,6 +126,8 @@ std::string PlayerDataReply(const nlohmann::json& members)
                            {"energy", {{"amount", 20}, {"next", -1}}},
                            {"player", {{"level", 0}, {"levelXp", 0}}},
                            {"cards", {{"cards", nlohmann::json::object()}}},
+                           {"nanoBots", {{"nanoBots", nlohmann::json::object()}}},
+                           {"heroes", {{"heroes", nlohmann::json::object()}}},
                            {"time", {{"time", 1735689600}}}};
     data.update(members);
     for (auto member = data.begin(); member != data.end();)
@@ -149,18 +161,24 @@ ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences
         [this](const zentu::SceneInitializedEvent&) { m_Initialized = true; }));
 }
 
-void ProgressionGame::Start()
+void ProgressionGame::Start(bool withRoster)
 {
-    m_World.Start([this](CoreSceneParts& parts) {
+    m_World.Start([this, withRoster](CoreSceneParts& parts) {
         m_Localization = &parts.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         m_Player = &parts.managers->CreateChild("PlayerManager").AddComponent<zentu::PlayerManager>();
         m_Wallet = &parts.managers->CreateChild("Wallet").AddComponent<zentu::Wallet>();
         m_Energy = &parts.managers->CreateChild("EnergyManager").AddComponent<zentu::EnergyManager>();
         m_Level = &parts.managers->CreateChild("PlayerLevelManager").AddComponent<zentu::PlayerLevelManager>();
         m_Cards = &parts.managers->CreateChild("CardInventory").AddComponent<zentu::CardInventory>();
+        m_Nanobots = &parts.managers->CreateChild("NanobotManager").AddComponent<zentu::NanobotManager>();
         m_Weapons = &parts.managers->CreateChild("WeaponsManager").AddComponent<zentu::WeaponsManager>();
         m_Armors = &parts.managers->CreateChild("ArmorManager").AddComponent<zentu::ArmorManager>();
         m_Abilities = &parts.managers->CreateChild("AbilityManager").AddComponent<zentu::AbilityManager>();
+        if (withRoster)
+            m_Heroes = &parts.managers->CreateChild("HeroManager").AddComponent<zentu::HeroManager>();
+        m_Settings = &parts.managers->CreateChild("SettingsManager").AddComponent<zentu::SettingsManager>();
+        if (withRoster)
+            m_Preselects = &parts.managers->CreateChild("MissionPreselects").AddComponent<zentu::MissionPreselects>();
     });
 }
 

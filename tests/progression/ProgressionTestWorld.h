@@ -31,9 +31,13 @@ class ArmorManager;
 class CardInventory;
 class CardsData;
 class EnergyManager;
+class HeroManager;
 class LocalizationModule;
+class MissionPreselects;
+class NanobotManager;
 class PlayerLevelManager;
 class PlayerManager;
+class SettingsManager;
 class Wallet;
 class WeaponsManager;
 } // namespace zentu
@@ -49,8 +53,9 @@ inline constexpr const char* GuestPassword = "guest-pw-7f3a";
 [[nodiscard]] engine::SheetRows TestLevelSheet();
 
 // A content tree of the tests' own in a temporary folder: the configuration index listing "Energy" and
-// "PlayerLevelConfig" and their tables, read with the game's table types, a card table without cards, the English
-// text "ID_Ok" and weapon button icons for the assault and sniper rifles only. Files may be replaced until the
+// "PlayerLevelConfig" and their tables, read with the game's table types, card, hero and nanobot tables without
+// rows, the English text "ID_Ok", weapon button icons for the assault and sniper rifles only and hero look tables
+// with the names of two factions and the colour of one element. Files may be replaced until the
 // resources are first asked for.
 class ProgressionContent final
 {
@@ -81,8 +86,8 @@ struct Device
 };
 
 // A "getplayerdata" reply whose player data has these members over a plain account's (player "p-1" with 100 soft
-// and 4 hard currency, full energy of 20, level 1, no cards; server time 1735689600); a member given as null is
-// left out.
+// and 4 hard currency, full energy of 20, level 1, no cards, nanobots or hero records; server time 1735689600); a
+// member given as null is left out.
 [[nodiscard]] std::string PlayerDataReply(const nlohmann::json& members = nlohmann::json::object());
 
 // Settings for a client of one server: environment "Local" at url, the tests' guest password.
@@ -101,8 +106,10 @@ public:
     ProgressionGame(engine::IHttpClient& http, engine::IPreferences& preferences, engine::ICredentialStore& credentials,
                     engine::DataFolder& dataFolder, engine::Resources& resources, engine::AppSettings settings);
 
-    // Loads the core scene and runs its first frame.
-    void Start();
+    // Loads the core scene and runs its first frame. Without the roster the scene has no hero manager (nor the
+    // squad presets that need it), so the first download sends no hero powers: for tests of the account's own
+    // requests.
+    void Start(bool withRoster = true);
 
     [[nodiscard]] ServerClientWorld& World() { return m_World; }
     [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }
@@ -113,6 +120,10 @@ public:
     [[nodiscard]] zentu::WeaponsManager& Weapons() { return *m_Weapons; }
     [[nodiscard]] zentu::ArmorManager& Armors() { return *m_Armors; }
     [[nodiscard]] zentu::AbilityManager& Abilities() { return *m_Abilities; }
+    [[nodiscard]] zentu::NanobotManager& Nanobots() { return *m_Nanobots; }
+    [[nodiscard]] zentu::HeroManager& Heroes() { return *m_Heroes; }
+    [[nodiscard]] zentu::SettingsManager& Settings() { return *m_Settings; }
+    [[nodiscard]] zentu::MissionPreselects& Preselects() { return *m_Preselects; }
     [[nodiscard]] zentu::LocalizationModule& Localization() { return *m_Localization; }
     // Whether the core scene finished starting (published SceneInitializedEvent).
     [[nodiscard]] bool Initialized() const { return m_Initialized; }
@@ -127,6 +138,10 @@ private:
     zentu::WeaponsManager* m_Weapons = nullptr;
     zentu::ArmorManager* m_Armors = nullptr;
     zentu::AbilityManager* m_Abilities = nullptr;
+    zentu::NanobotManager* m_Nanobots = nullptr;
+    zentu::HeroManager* m_Heroes = nullptr;
+    zentu::SettingsManager* m_Settings = nullptr;
+    zentu::MissionPreselects* m_Preselects = nullptr;
     zentu::LocalizationModule* m_Localization = nullptr;
     bool m_Initialized = false;
     std::vector<engine::Subscription> m_Subscriptions;

@@ -12,6 +12,7 @@
 #include "server/Rules.h"
 #include "server/Tables.h"
 #include "tests/progression/ItemsTestContent.h"
+#include "tests/progression/LocalServerRun.h"
 #include "tests/progression/ProgressionTestWorld.h"
 #include "tests/support/CapturedLog.h"
 
@@ -30,20 +31,7 @@
 namespace
 {
 
-const std::filesystem::path ContentRoot = std::filesystem::path(ZENTU_SOURCE_DIR) / "content";
-
-// The local server's rules over the tables the game ships.
-const zentu::server::Tables& ShippedTables()
-{
-    static const zentu::server::Tables tables = [] {
-        std::string error;
-        std::optional<zentu::server::Tables> loaded = zentu::server::Tables::Load(ContentRoot, {}, error);
-        if (!loaded)
-            throw std::runtime_error("the server cannot read the shipped tables: " + error);
-        return std::move(*loaded);
-    }();
-    return tables;
-}
+using tests::ShippedServerTables;
 
 // One upgrade of one item of a shipped hero, from a stored slot index with a balance of soft currency and cards.
 struct UpgradeCase
@@ -88,7 +76,7 @@ protected:
     }
 
     tests::CapturedLog m_Log;
-    engine::Resources m_Resources{ContentRoot};
+    engine::Resources m_Resources{tests::ShippedContent()};
     tests::Device m_Device;
     engine::FakeHttpClient m_Http;
     std::unique_ptr<tests::ProgressionGame> m_Game;
@@ -98,7 +86,7 @@ protected:
 TEST_P(UpgradeRulesTest, TheServerPaysAndRaisesTheSlotExactlyAsTheItemOffersIt)
 {
     const UpgradeCase& c = GetParam();
-    const zentu::server::HeroRow* row = ShippedTables().Hero(c.heroId);
+    const zentu::server::HeroRow* row = ShippedServerTables().Hero(c.heroId);
     ASSERT_NE(row, nullptr);
     const std::string itemId = ItemIdOf(*row, c.slotType);
     const std::string key = c.slotType == std::string("weaponId")  ? "0"
@@ -126,7 +114,7 @@ TEST_P(UpgradeRulesTest, TheServerPaysAndRaisesTheSlotExactlyAsTheItemOffersIt)
     hero.slots = {{key, c.stored}};
     record.heroes = {{c.heroId, hero}};
     std::vector<std::string> notes;
-    const zentu::server::Rules rules(ShippedTables(), zentu::server::RewardConstants{});
+    const zentu::server::Rules rules(ShippedServerTables(), zentu::server::RewardConstants{});
     const bool applied = rules.UpgradeSlot(record, c.heroId, c.slotType,
                                            {std::nullopt, item->softPrice(), item->level(), std::nullopt}, notes);
 
