@@ -1,5 +1,9 @@
 #include "engine/input/Input.h"
 
+#include "engine/object/Component.h"
+#include "engine/object/Scene.h"
+#include "engine/object/World.h"
+
 namespace engine
 {
 
@@ -8,6 +12,13 @@ void Input::ReadFrame()
     m_Frame.Clear();
     if (m_Source != nullptr)
         m_Source->ReadFrame(m_Frame);
+}
+
+void Input::RunStep(SystemStep step, World& world)
+{
+    (void)world;
+    if (step == SystemStep::Input)
+        ReadFrame();
 }
 
 bool Input::GetKeyDown(KeyCode key) const
@@ -42,6 +53,12 @@ bool Input::PrimaryPointerReleased() const
     if (!m_Frame.touches.empty() && m_Frame.touches.front().phase == TouchPhase::Ended)
         return true;
     return GetMouseButtonUp(MouseButton::Left);
+}
+
+Input* InputOf(const Component& component)
+{
+    const Scene* scene = component.GetScene();
+    return scene != nullptr ? scene->GetWorld().System<Input>() : nullptr;
 }
 
 } // namespace engine

@@ -9,7 +9,7 @@ namespace engine
 //
 //   1  events       the backend's begin-frame and its events: quit, pause and resume (to ApplicationEvents,
 //                   then OnApplicationPaused of the components)
-//   2  [Input]      the backend's input frame reaches the input system, before the time advance
+//   2  [Input]      the input system reads the frame's input from the backend's source, before the time advance
 //   3  time         unscaled delta (clamped to the maximum), scaled delta, clocks, frame count
 //                   AfterTimeAdvance: the network pump
 //   4  start flush  OnStart of every component enabled since the last flush

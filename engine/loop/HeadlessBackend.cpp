@@ -25,6 +25,14 @@ IClock& HeadlessBackend::Clock()
     return m_Clock;
 }
 
+void HeadlessBackend::InputRelay::ReadFrame(InputState& frame)
+{
+    if (m_Backend->m_InputSource != nullptr)
+        m_Backend->m_InputSource->ReadFrame(frame);
+    else
+        m_Backend->m_ScriptedInput.ReadFrame(frame);
+}
+
 void HeadlessBackend::SetScreen(const ScreenFacts& screen)
 {
     m_Screen = screen;
@@ -45,10 +53,6 @@ void HeadlessBackend::PollEvents(BackendEvents& events)
     events.paused = std::exchange(m_PauseRequested, false);
     events.resumed = std::exchange(m_ResumeRequested, false);
     events.screenChanged = std::exchange(m_ScreenChanged, false);
-    m_Input.BeginFrame();
-    if (m_InputScript)
-        m_InputScript(m_Polls, m_Input);
-    ++m_Polls;
 }
 
 void HeadlessBackend::Present()

@@ -1,36 +1,32 @@
 #pragma once
 
+#include "engine/input/InputScript.h"
 #include "engine/loop/HeadlessDevices.h"
 #include "engine/loop/IBackend.h"
-#include "engine/platform/InputFrame.h"
 #include "engine/platform/ScreenFacts.h"
 #include "engine/time/Clock.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace engine
 {
 
 /// A backend without display: its clock moves by a fixed real delta per frame (1/60 s unless told otherwise),
 /// so a run is repeatable; tests choose the delta frame by frame. Made with RealTime, it follows the system clock
-/// instead and paces frames with a timer at the target frame rate. Its input comes from a script, its screen is
-/// what it is told, and its devices draw and play nothing but record what they are asked.
+/// instead and paces frames with a timer at the target frame rate. Its input comes from a script (or a source the
+/// test gives it), its screen is what it is told, and its devices draw and play nothing but record what they are asked.
 class HeadlessBackend final : public IBackend
 {
 public:
     static constexpr double DefaultFrameDelta = 1.0 / 60.0;
     static constexpr double RealTime = -1.0;
 
-    // Fills the input of a frame; frame counts the backend's polls, 0 for the first.
-    using InputScript = std::function<void(std::int64_t frame, InputFrame& input)>;
-
     explicit HeadlessBackend(double frameDeltaSeconds = DefaultFrameDelta);
 
     [[nodiscard]] IClock& Clock() override;
     [[nodiscard]] ManualClock& GetManualClock() { return m_Clock; }
     [[nodiscard]] bool HasWindow() const override { return false; }
-    [[nodiscard]] const InputFrame& Input() const override { return m_Input; }
+    [[nodiscard]] IInputSource& InputSource() override { return m_InputRelay; }
     [[nodiscard]] ScreenFacts Screen() const override { return m_Screen; }
     [[nodiscard]] IRenderDevice& RenderDevice() override { return m_RenderDevice; }
     [[nodiscard]] IAudioDevice& AudioDevice() override { return m_AudioDevice; }
@@ -44,8 +40,12 @@ public:
     void RequestQuit() { m_QuitRequested = true; }
     // The next poll reports the application going to the background (true) or coming back (false).
     void RequestPause(bool paused) { (paused ? m_PauseRequested : m_ResumeRequested) = true; }
-    // Runs in every poll, after the last frame's input is cleared (held buttons stay); empty for no input.
-    void SetInputScript(InputScript script) { m_InputScript = std::move(script); }
+    // Plays the script from the next frame on: its frame 0 is the next frame's input. Without one, or once it has
+    // played, frames have no input.
+    void PlayInput(InputScript script) { m_ScriptedInput = ScriptedInput(std::move(script)); }
+    [[nodiscard]] const ScriptedInput& GetScriptedInput() const { return m_ScriptedInput; }
+    // A source of the caller's own in place of the script (not owned; it must outlive its use); null: the script.
+    void SetInputSource(IInputSource* source) { m_InputSource = source; }
     // The screen from now on; the next poll reports the change.
     void SetScreen(const ScreenFacts& screen);
 
@@ -64,9 +64,23 @@ private:
     bool m_PauseRequested = false;
     bool m_ResumeRequested = false;
     bool m_ScreenChanged = false;
-    std::int64_t m_Polls = 0;
-    InputScript m_InputScript;
-    InputFrame m_Input;
+    // What the input system reads, once for good: the caller's source while one is given, else the script.
+    class InputRelay final : public IInputSource
+    {
+    public:
+        explicit InputRelay(HeadlessBackend& backend)
+            : m_Backend(&backend)
+        {
+        }
+        void ReadFrame(InputState& frame) override;
+
+    private:
+        HeadlessBackend* m_Backend;
+    };
+
+    ScriptedInput m_ScriptedInput;
+    IInputSource* m_InputSource = nullptr;
+    InputRelay m_InputRelay{*this};
     ScreenFacts m_Screen;
     HeadlessRenderDevice m_RenderDevice;
     HeadlessAudioDevice m_AudioDevice;

@@ -5,10 +5,10 @@ namespace engine
 
 class IAudioDevice;
 class IClock;
+class IInputSource;
 class IRenderDevice;
 class ScreenSleep;
 class Time;
-struct InputFrame;
 struct ScreenFacts;
 
 // What the platform reported since the last frame.
@@ -34,8 +34,9 @@ public:
     [[nodiscard]] virtual IClock& Clock() = 0;
     [[nodiscard]] virtual bool HasWindow() const = 0;
 
-    // The input of the frame under way, filled by PollEvents.
-    [[nodiscard]] virtual const InputFrame& Input() const = 0;
+    // Where the frames' input comes from: the input system reads one frame of it in the frame's input step, after
+    // PollEvents. Lives as long as the backend.
+    [[nodiscard]] virtual IInputSource& InputSource() = 0;
     [[nodiscard]] virtual ScreenFacts Screen() const = 0;
     [[nodiscard]] virtual IRenderDevice& RenderDevice() = 0;
     [[nodiscard]] virtual IAudioDevice& AudioDevice() = 0;
@@ -44,7 +45,7 @@ public:
 
     // Called first in every frame, before the clock is read (the headless backend steps its clock here).
     virtual void BeginFrame() {}
-    // Reads the platform's events into events and its input into Input().
+    // Reads the platform's events into events, and tells the input source what the devices did.
     virtual void PollEvents(BackendEvents& events) = 0;
     // Shows what was drawn since the render device began the frame's drawing; it clears nothing.
     virtual void Present() = 0;

@@ -9,6 +9,7 @@
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
 #include "engine/di/SceneContexts.h"
+#include "engine/input/Input.h"
 #include "engine/loop/EngineComponents.h"
 #include "engine/loop/IBackend.h"
 #include "engine/nav/NavigationSystem.h"
@@ -44,9 +45,10 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     m_Project.Bind<ScreenSleep>().ToInstance(m_ScreenSleep);
     // The world's systems, the same with and without a display; the slots of the systems still to come stay empty
     // (an empty slot costs nothing), and are filled here, headless unless the backend draws and plays for real.
+    m_World.SetSystem(std::make_unique<Input>())->SetSource(&backend.InputSource());
     m_World.SetSystem(std::make_unique<PhysicsWorld>());
     m_World.SetSystem(std::make_unique<NavigationSystem>());
-    m_World.SetSystem(std::make_unique<UISystem>(&m_Device));
+    m_World.SetSystem(std::make_unique<UISystem>(&m_Device, m_World.System<Input>()));
     m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
     m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()))->SetDevice(&backend.AudioDevice());
     m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));

@@ -28,12 +28,13 @@ struct RuntimeOptions
     std::optional<std::string> coreSceneName;
 };
 
-/// The one composition root of a run: the world with its systems (physics, navigation, the interface, render,
-/// audio, animation and tweens; the interface follows the device facts' screen, the render system the backend's
-/// render device), the main loop on a backend, the project's dependency-injection context with the engine's own
-/// services bound, its hooks driven by the loop, and the component types that scene and template files may name,
-/// every engine component among them. The game (app/) and the tests (tests/support) make their runs through it,
-/// so a headless test runs what the game runs.
+/// The one composition root of a run: the world with its systems (input, physics, navigation, the interface,
+/// render, audio, animation and tweens; the input system reads the backend's input source, the interface follows the
+/// device facts' screen and the input system's pointers, the render system the backend's render device), the main
+/// loop on a backend, the project's dependency-injection context with the engine's own services bound, its hooks
+/// driven by the loop, and the component types that scene and template files may name, every engine component among
+/// them. The game (app/) and the tests (tests/support) make their runs through it, so a headless test runs what the
+/// game runs.
 ///
 /// The project context has ApplicationEvents, IDeviceInfo (the device facts, which follow the backend's screen)
 /// and ScreenSleep (which the backend follows) bound; the game binds its platform services beside them, installs

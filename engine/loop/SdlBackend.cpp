@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace engine
@@ -32,19 +33,28 @@ constexpr int MixingChannelCount = 32;
 // The drawable's colour where nothing is drawn.
 constexpr Color DefaultClearColor{0.06f, 0.07f, 0.10f, 1.0f};
 
-std::uint8_t ButtonBit(int button)
+// The engine's button of SDL's; none for the others (side buttons).
+std::optional<MouseButton> ButtonOf(int button)
 {
     switch (button)
     {
     case SDL_BUTTON_LEFT:
-        return 1;
+        return MouseButton::Left;
     case SDL_BUTTON_RIGHT:
-        return 2;
+        return MouseButton::Right;
     case SDL_BUTTON_MIDDLE:
-        return 4;
+        return MouseButton::Middle;
     default:
-        return 0;
+        return std::nullopt;
     }
+}
+
+// SDL's key codes are the typed character for the keys that type one (Escape is 27, letters are lower case), as
+// the engine's are; keys beyond those (arrows, function keys) have no code of ours (code 0, which input ignores;
+// spelt as a number because X11's headers take the name None for a macro).
+KeyCode KeyOf(SDL_Keycode key)
+{
+    return static_cast<KeyCode>(key > 0 && key < KeyCodeCount ? key : 0);
 }
 
 ScreenRotation RotationOf(SDL_DisplayOrientation orientation, int width, int height)
@@ -287,7 +297,7 @@ void SdlBackend::BeginFrame()
     m_ScreenSaverBlocked = block;
 }
 
-glm::vec2 SdlBackend::ToPixels(float windowX, float windowY) const
+Vector2 SdlBackend::ToPixels(float windowX, float windowY) const
 {
     int windowWidth = 1;
     int windowHeight = 1;
@@ -298,77 +308,16 @@ glm::vec2 SdlBackend::ToPixels(float windowX, float windowY) const
     return {windowX * scaleX, (static_cast<float>(windowHeight) - windowY) * scaleY};
 }
 
-void SdlBackend::OnMouseButton(bool down, int button, float x, float y, bool hardPress)
-{
-    const std::uint8_t bit = ButtonBit(button);
-    m_Input.pointer.position = ToPixels(x, y);
-    if (down)
-    {
-        m_Input.pointer.held = static_cast<std::uint8_t>(m_Input.pointer.held | bit);
-        m_Input.pointer.pressed = static_cast<std::uint8_t>(m_Input.pointer.pressed | bit);
-    }
-    else
-    {
-        m_Input.pointer.held = static_cast<std::uint8_t>(m_Input.pointer.held & ~bit);
-        m_Input.pointer.released = static_cast<std::uint8_t>(m_Input.pointer.released | bit);
-    }
-    if (button != SDL_BUTTON_LEFT)
-        return;
-    m_MousePosition = m_Input.pointer.position;
-    if (down && !m_MouseTouching)
-    {
-        m_MouseTouching = true;
-        m_MouseMoved = false;
-        m_MousePressure = hardPress ? 2.0f : 1.0f;
-        m_Input.touches.push_back({0, m_MousePosition, TouchPhase::Began, m_MousePressure, m_MousePressure});
-    }
-    else if (!down && m_MouseTouching)
-    {
-        m_MouseTouching = false;
-        m_Input.touches.push_back({0, m_MousePosition, TouchPhase::Ended, m_MousePressure, m_MousePressure});
-    }
-}
-
-void SdlBackend::OnFinger(std::int64_t touchFinger, TouchPhase phase, float normalizedX, float normalizedY,
-                          float pressure)
+Vector2 SdlBackend::FingerPixels(float normalizedX, float normalizedY) const
 {
     int windowWidth = 1;
     int windowHeight = 1;
     SDL_GetWindowSize(m_Native->window, &windowWidth, &windowHeight);
-    auto found = m_Fingers.find(touchFinger);
-    if (found == m_Fingers.end())
-    {
-        if (phase != TouchPhase::Began)
-            return; // a finger that went down before the window saw it
-        int id = 1;
-        while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [id](const auto& entry) { return entry.second == id; }))
-            ++id;
-        found = m_Fingers.emplace(touchFinger, id).first;
-    }
-    const glm::vec2 position =
-        ToPixels(normalizedX * static_cast<float>(windowWidth), normalizedY * static_cast<float>(windowHeight));
-    m_Input.touches.push_back({found->second, position, phase, pressure, 1.0f});
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
-        m_Fingers.erase(found);
-}
-
-void SdlBackend::FinishMouseTouch()
-{
-    if (!m_MouseTouching)
-        return;
-    const bool reported = std::any_of(m_Input.touches.begin(), m_Input.touches.end(),
-                                      [](const Touch& touch) { return touch.fingerId == 0; });
-    if (!reported)
-    {
-        const TouchPhase phase = m_MouseMoved ? TouchPhase::Moved : TouchPhase::Stationary;
-        m_Input.touches.push_back({0, m_MousePosition, phase, m_MousePressure, m_MousePressure});
-    }
-    m_MouseMoved = false;
+    return ToPixels(normalizedX * static_cast<float>(windowWidth), normalizedY * static_cast<float>(windowHeight));
 }
 
 void SdlBackend::PollEvents(BackendEvents& events)
 {
-    m_Input.BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
@@ -381,6 +330,7 @@ void SdlBackend::PollEvents(BackendEvents& events)
             // A pause after a resume in the same poll leaves the application paused: the resume is dropped.
             events.paused = true;
             events.resumed = false;
+            m_Devices.FocusLost();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             events.resumed = true;
@@ -396,6 +346,9 @@ void SdlBackend::PollEvents(BackendEvents& events)
             else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 events.screenChanged = true;
+            // The presses and keys under way will not be told their end: they are called off.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                m_Devices.FocusLost();
             break;
         case SDL_DISPLAYEVENT:
             events.screenChanged = true;
@@ -404,44 +357,48 @@ void SdlBackend::PollEvents(BackendEvents& events)
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID)
                 break; // the touch itself is reported as a finger
-            OnMouseButton(event.type == SDL_MOUSEBUTTONDOWN, event.button.button, static_cast<float>(event.button.x),
-                          static_cast<float>(event.button.y),
-                          (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT)) != 0);
+            if (const std::optional<MouseButton> button = ButtonOf(event.button.button))
+                m_Devices.MouseButtonChanged(
+                    *button, event.type == SDL_MOUSEBUTTONDOWN,
+                    ToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                    (SDL_GetModState() & KMOD_CTRL) != 0);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID)
                 break;
-            m_Input.pointer.position = ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-            if (m_MouseTouching && m_Input.pointer.position != m_MousePosition)
+            m_Devices.MouseMoved(ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which == SDL_TOUCH_MOUSEID)
+                break;
             {
-                m_MousePosition = m_Input.pointer.position;
-                m_MouseMoved = true;
+                // Flipped wheels report the other way round; +y is always away from the user.
+                const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                m_Devices.WheelScrolled(Vector2(static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)) *
+                                        flip);
             }
             break;
         case SDL_FINGERDOWN:
-            OnFinger(event.tfinger.fingerId, TouchPhase::Began, event.tfinger.x, event.tfinger.y,
-                     event.tfinger.pressure);
+            m_Devices.FingerDown(event.tfinger.fingerId, FingerPixels(event.tfinger.x, event.tfinger.y),
+                                 event.tfinger.pressure);
             break;
         case SDL_FINGERMOTION:
-            OnFinger(event.tfinger.fingerId, TouchPhase::Moved, event.tfinger.x, event.tfinger.y,
-                     event.tfinger.pressure);
+            m_Devices.FingerMoved(event.tfinger.fingerId, FingerPixels(event.tfinger.x, event.tfinger.y),
+                                  event.tfinger.pressure);
             break;
         case SDL_FINGERUP:
-            OnFinger(event.tfinger.fingerId, TouchPhase::Ended, event.tfinger.x, event.tfinger.y,
-                     event.tfinger.pressure);
+            m_Devices.FingerUp(event.tfinger.fingerId, FingerPixels(event.tfinger.x, event.tfinger.y));
             break;
         case SDL_KEYDOWN:
-            if (event.key.repeat == 0)
-                m_Input.keysDown.push_back(static_cast<int>(event.key.keysym.sym));
-            break;
         case SDL_KEYUP:
-            m_Input.keysUp.push_back(static_cast<int>(event.key.keysym.sym));
+            // A held key's repeats are no new presses.
+            if (event.key.repeat == 0)
+                m_Devices.KeyChanged(KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
             break;
         default:
             break;
         }
     }
-    FinishMouseTouch();
 }
 
 void SdlBackend::Present()

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "engine/audio/MixerDevice.h"
+#include "engine/input/DeviceInput.h"
 #include "engine/loop/HeadlessDevices.h"
 #include "engine/loop/IBackend.h"
-#include "engine/platform/InputFrame.h"
+#include "engine/math/Math.h"
 #include "engine/time/Clock.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace engine
 {
@@ -22,8 +22,9 @@ struct WindowSettings
 };
 
 /// A real window with an OpenGL 3.3 core context and SDL_mixer's sound output, on SDL2. Closing the window or SIGINT
-/// asks the loop to quit. The mouse's left button is finger 0 (a click with Ctrl, Shift or Alt held presses as hard
-/// as 2), touch screens report their fingers, keys report their codes. Frames are paced by one timer at the target
+/// asks the loop to quit. Its devices' events go to its DeviceInput, the input source of the frames: the mouse is
+/// finger 0 (a right click, or a left one with Ctrl held, presses as hard as 2), touch screens report their fingers,
+/// keys their codes, and losing the focus calls off every press. Frames are paced by one timer at the target
 /// frame rate; the swap does not wait for the display's refresh, so the two never add up.
 class SdlBackend final : public IBackend
 {
@@ -38,7 +39,7 @@ public:
     [[nodiscard]] bool IsOpen() const;
     [[nodiscard]] IClock& Clock() override { return m_Clock; }
     [[nodiscard]] bool HasWindow() const override { return true; }
-    [[nodiscard]] const InputFrame& Input() const override { return m_Input; }
+    [[nodiscard]] IInputSource& InputSource() override { return m_Devices; }
     [[nodiscard]] ScreenFacts Screen() const override;
     [[nodiscard]] IRenderDevice& RenderDevice() override;
     [[nodiscard]] IAudioDevice& AudioDevice() override;
@@ -57,10 +58,9 @@ private:
     class RenderDeviceImpl;
 
     // Window coordinates to drawable pixels with the origin at the bottom-left.
-    [[nodiscard]] glm::vec2 ToPixels(float windowX, float windowY) const;
-    void OnMouseButton(bool down, int button, float x, float y, bool hardPress);
-    void OnFinger(std::int64_t touchFinger, TouchPhase phase, float normalizedX, float normalizedY, float pressure);
-    void FinishMouseTouch();
+    [[nodiscard]] Vector2 ToPixels(float windowX, float windowY) const;
+    // A touch screen's position (0..1 of the window, from the top-left) to the same pixels.
+    [[nodiscard]] Vector2 FingerPixels(float normalizedX, float normalizedY) const;
 
     SystemClock m_Clock;
     std::unique_ptr<Native> m_Native;
@@ -71,14 +71,8 @@ private:
     const ScreenSleep* m_ScreenSleep = nullptr;
     bool m_ScreenSaverBlocked = false;
 
-    InputFrame m_Input;
-    // The left button as finger 0, between its press and release.
-    bool m_MouseTouching = false;
-    bool m_MouseMoved = false;
-    float m_MousePressure = 1.0f;
-    glm::vec2 m_MousePosition{0.0f};
-    // Touch-screen fingers by the platform's id, to the small ids the game sees (from 1: 0 is the mouse's).
-    std::unordered_map<std::int64_t, int> m_Fingers;
+    // The devices' events, given to the input system frame by frame.
+    DeviceInput m_Devices;
 };
 
 } // namespace engine

@@ -1,4 +1,6 @@
 #include "engine/di/Container.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/loop/HeadlessBackend.h"
 #include "engine/loop/MainLoop.h"
 #include "engine/object/World.h"
@@ -17,54 +19,72 @@ namespace
 {
 
 // Notes the fingers of each frame's input as the input step sees them, and the frame count the clock shows then.
+// In a slot after the input system's, so it runs in the same step just after it.
 class FingerNotes final : public engine::WorldSystem
 {
 public:
-    static constexpr engine::SystemSlot Slot = engine::SystemSlot::Input;
+    static constexpr engine::SystemSlot Slot = engine::SystemSlot::UI;
 
-    explicit FingerNotes(const engine::IBackend& backend)
-        : m_Backend(&backend)
-    {
-    }
     [[nodiscard]] engine::SystemSteps Steps() const override { return engine::StepBit(engine::SystemStep::Input); }
     void RunStep(engine::SystemStep, engine::World& world) override
     {
+        const engine::Input& input = *world.System<engine::Input>();
         std::string line = "frame " + std::to_string(world.GetTime().FrameCount()) + ":";
-        for (const engine::Touch& touch : m_Backend->Input().touches)
+        for (const engine::Touch& touch : input.Touches())
             line += " finger " + std::to_string(touch.fingerId) + " phase " + std::to_string(int(touch.phase));
-        for (const int key : m_Backend->Input().keysDown)
-            line += " key " + std::to_string(key);
+        if (input.GetKeyDown(engine::KeyCode::Escape))
+            line += " back";
         notes.push_back(line);
     }
 
     std::vector<std::string> notes;
-
-private:
-    const engine::IBackend* m_Backend;
 };
 
 TEST(HeadlessBackend, ScriptedInputReachesTheInputStepOfItsFrameBeforeTheTimeAdvances)
 {
     tests::TestScene scene;
-    scene.Backend().SetInputScript([](std::int64_t frame, engine::InputFrame& input) {
-        if (frame == 1)
-            input.touches.push_back({0, {100.0f, 50.0f}, engine::TouchPhase::Began});
-        if (frame == 2)
-            input.touches.push_back({0, {120.0f, 50.0f}, engine::TouchPhase::Moved});
-        if (frame == 3)
-        {
-            input.touches.push_back({0, {120.0f, 50.0f}, engine::TouchPhase::Ended});
-            input.keysDown.push_back(engine::InputFrame::EscapeKey);
-        }
-    });
-    auto* notes = scene.GetWorld().SetSystem(std::make_unique<FingerNotes>(scene.Backend()));
+    engine::InputScript script;
+    script.frames.push_back({1, {{0, {100.0f, 50.0f}, engine::TouchPhase::Began}}, {}});
+    script.frames.push_back({2, {{0, {120.0f, 50.0f}, engine::TouchPhase::Moved}}, {}});
+    script.frames.push_back({3, {{0, {120.0f, 50.0f}, engine::TouchPhase::Ended}}, {engine::KeyCode::Escape}});
+    scene.Backend().PlayInput(script);
+    auto* notes = scene.GetWorld().SetSystem(std::make_unique<FingerNotes>());
 
     scene.Step(5);
 
     EXPECT_EQ(notes->notes,
               (std::vector<std::string>{"frame 0:", "frame 1: finger 0 phase 0", "frame 2: finger 0 phase 1",
-                                        "frame 3: finger 0 phase 3 key 27", "frame 4:"}))
+                                        "frame 3: finger 0 phase 3 back", "frame 4:"}))
         << "each frame's input is its own, and the input step comes before the frame's time advance";
+    EXPECT_TRUE(scene.Backend().GetScriptedInput().Finished());
+}
+
+// A source of the test's own, which says how often it was read.
+class CountingSource final : public engine::IInputSource
+{
+public:
+    void ReadFrame(engine::InputState& frame) override
+    {
+        ++reads;
+        frame.keysDown.set(engine::InputState::Index(engine::KeyCode::X));
+    }
+    int reads = 0;
+};
+
+TEST(HeadlessBackend, AGivenInputSourceStandsInForTheScriptAndIsReadOncePerFrame)
+{
+    tests::TestScene scene;
+    CountingSource source;
+    scene.Backend().SetInputSource(&source);
+    scene.Step(3);
+    EXPECT_EQ(source.reads, 3);
+    EXPECT_TRUE(scene.GetWorld().System<engine::Input>()->GetKeyDown(engine::KeyCode::X));
+
+    scene.Backend().SetInputSource(nullptr);
+    scene.Step();
+    EXPECT_EQ(source.reads, 3);
+    EXPECT_FALSE(scene.GetWorld().System<engine::Input>()->GetKeyDown(engine::KeyCode::X))
+        << "back on the empty script, the frame has no input";
 }
 
 // Checks at the render step that the device began the frame's drawing and has not presented it yet.

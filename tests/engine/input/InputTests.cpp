@@ -4,6 +4,7 @@
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,47 @@ TEST(InputScriptFile, AMissingFileIsRefusedNamingIt)
     tests::TempDir folder;
     EXPECT_FALSE(engine::LoadInputScript(folder.File("none.json")).has_value());
     EXPECT_TRUE(log.ContainsError("none.json"));
+}
+
+// Notes, in its update, what the frame's input says of finger 0 and the back key.
+class TouchWatcher final : public engine::Component
+{
+public:
+    void OnUpdate(float) override
+    {
+        const engine::Input* input = engine::InputOf(*this);
+        ASSERT_NE(input, nullptr) << "the run has no input system";
+        std::string line;
+        for (const engine::Touch& touch : input->Touches())
+            line +=
+                std::string(engine::EnumToName(touch.phase).value_or("?")) + (touch.pressure > 1.0f ? " hard " : " ");
+        if (input->GetKeyDown(KeyCode::Escape))
+            line += "back";
+        seen.push_back(line);
+    }
+
+    std::vector<std::string> seen;
+};
+
+TEST(ScriptedInput, AHeadlessRunPlaysAScriptFileToTheComponentsFrameByFrame)
+{
+    tests::TempDir folder;
+    folder.WriteFile("press.json", R"({"frames": [
+        {"frame": 1, "touches": [{"finger": 0, "phase": "Began", "position": [640, 360], "pressure": 2,
+                                  "maximumPressure": 2}]},
+        {"frame": 2, "touches": [{"finger": 0, "phase": "Stationary", "position": [640, 360], "pressure": 2,
+                                  "maximumPressure": 2}]},
+        {"frame": 3, "touches": [{"finger": 0, "phase": "Ended", "position": [640, 360], "pressure": 2,
+                                  "maximumPressure": 2}], "keys": ["Escape"]}]})");
+    const std::optional<engine::InputScript> script = engine::LoadInputScript(folder.File("press.json"));
+    ASSERT_TRUE(script.has_value());
+    tests::TestScene scene;
+    auto& watcher = scene.Spawn("Watcher").AddComponent<TouchWatcher>();
+    scene.Backend().PlayInput(*script);
+
+    scene.Step(5);
+
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"", "Began hard ", "Stationary hard ", "Ended hard back", ""}));
 }
 
 } // namespace
