@@ -3,6 +3,10 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/object/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/tween/MaterialTweens.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 
@@ -28,7 +32,9 @@ protected:
     // A linear tween of m_Value from where it is to end.
     engine::Tween Fade(float end, float seconds)
     {
-        return m_Tweens.To<float>(nullptr, [this] { return m_Value; }, [this](float v) { m_Value = v; }, end, seconds)
+        return m_Tweens
+            .To<float>(
+                nullptr, [this] { return m_Value; }, [this](float v) { m_Value = v; }, end, seconds)
             .SetEase(engine::Ease::Linear);
     }
 
@@ -54,7 +60,9 @@ TEST_F(TweenTest, ScaledTweensStandStillAtTimeScaleZeroWhileUnscaledOnesRun)
 {
     float menu = 0.0f;
     Fade(1.0f, 0.5f);
-    m_Tweens.To<float>(nullptr, [&] { return menu; }, [&](float v) { menu = v; }, 1.0f, 0.5f)
+    m_Tweens
+        .To<float>(
+            nullptr, [&] { return menu; }, [&](float v) { menu = v; }, 1.0f, 0.5f)
         .SetEase(engine::Ease::Linear)
         .SetUnscaled();
 
@@ -96,10 +104,9 @@ TEST_P(TweenLoopTest, LoopsRunTheirCountInTheirDirection)
     const LoopCase& c = GetParam();
     int stepCompletes = 0;
     bool completed = false;
-    Fade(1.0f, 1.0f)
-        .SetLoops(c.loops, c.type)
-        .OnStepComplete([&] { ++stepCompletes; })
-        .OnComplete([&] { completed = true; });
+    Fade(1.0f, 1.0f).SetLoops(c.loops, c.type).OnStepComplete([&] { ++stepCompletes; }).OnComplete([&] {
+        completed = true;
+    });
 
     Run(c.seconds, 1.0f, 0.05f);
 
@@ -124,10 +131,11 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsTheCompletionKillDoesNeither)
 {
     float killed = 0.0f;
     engine::Tween completedTween = Fade(1.0f, 1.0f).OnComplete(Note("completed")).OnUpdate(Note("update"));
-    engine::Tween killedTween =
-        m_Tweens.To<float>(nullptr, [&] { return killed; }, [&](float v) { killed = v; }, 1.0f, 1.0f)
-            .SetEase(engine::Ease::Linear)
-            .OnComplete(Note("killed tween completed"));
+    engine::Tween killedTween = m_Tweens
+                                    .To<float>(
+                                        nullptr, [&] { return killed; }, [&](float v) { killed = v; }, 1.0f, 1.0f)
+                                    .SetEase(engine::Ease::Linear)
+                                    .OnComplete(Note("killed tween completed"));
     Run(0.5f);
     m_Calls.clear();
 
@@ -177,7 +185,9 @@ TEST_F(TweenTest, EasesShapeTheWayAndOutBackOvershoots)
 
     float back = 0.0f;
     float highest = 0.0f;
-    m_Tweens.To<float>(nullptr, [&] { return back; }, [&](float v) { back = v; }, 1.0f, 1.0f)
+    m_Tweens
+        .To<float>(
+            nullptr, [&] { return back; }, [&](float v) { back = v; }, 1.0f, 1.0f)
         .SetEase(engine::Ease::OutBack, 1.70158f)
         .OnUpdate([&] { highest = std::max(highest, back); });
     Run(1.0f);
@@ -217,7 +227,9 @@ TEST_F(TweenTest, ASequencePlacesItsTweensAndCallbacksOnOneTimeline)
     float joined = 0.0f;
     float inserted = 0.0f;
     const auto tweenOf = [this](float& value, float seconds) {
-        return m_Tweens.To<float>(nullptr, [&value] { return value; }, [&value](float v) { value = v; }, 1.0f, seconds)
+        return m_Tweens
+            .To<float>(
+                nullptr, [&value] { return value; }, [&value](float v) { value = v; }, 1.0f, seconds)
             .SetEase(engine::Ease::Linear);
     };
     engine::Sequence sequence = m_Tweens.CreateSequence();
@@ -299,7 +311,8 @@ TEST_F(TweenTest, CompletingASequenceRunsWhatItHasLeftInOrder)
     engine::Sequence sequence = m_Tweens.CreateSequence();
     sequence.Append(Fade(1.0f, 1.0f).OnComplete(Note("first done")))
         .AppendCallback(Note("between"))
-        .Append(m_Tweens.To<float>(nullptr, [&] { return second; }, [&](float v) { second = v; }, 5.0f, 1.0f))
+        .Append(m_Tweens.To<float>(
+            nullptr, [&] { return second; }, [&](float v) { second = v; }, 5.0f, 1.0f))
         .OnComplete(Note("sequence done"));
     Run(0.5f);
     sequence.Complete();
@@ -337,7 +350,8 @@ TEST_F(TweenTest, CallbacksMayStartTheNextTweenAndKillOthers)
     };
     Fade(1.0f, 0.1f).OnComplete(next);
     float other = 0.0f;
-    engine::Tween victim = m_Tweens.To<float>(nullptr, [&] { return other; }, [&](float v) { other = v; }, 1.0f, 5.0f);
+    engine::Tween victim = m_Tweens.To<float>(
+        nullptr, [&] { return other; }, [&](float v) { other = v; }, 1.0f, 5.0f);
     Fade(0.0f, 0.05f).OnComplete([&] { victim.Kill(); });
 
     Run(1.0f);
@@ -375,7 +389,8 @@ TEST_F(TweenTest, HandlesOutliveTheirTweensAndTheSystem)
     engine::Tween orphan;
     {
         engine::Tweens gone;
-        orphan = gone.To<float>(nullptr, [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+        orphan = gone.To<float>(
+            nullptr, [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
     }
     EXPECT_FALSE(orphan.IsActive());
     orphan.SetDelay(1.0f).OnComplete([] {}).Complete();
@@ -509,6 +524,41 @@ TEST_F(TweenTargetTest, TransformTweensMoveThePoseAndEndWithTheObject)
     EXPECT_EQ(m_Tweens.KillTweensOf(tile), 1u);
 }
 
+TEST_F(TweenTargetTest, MaterialTweensChangeTheRenderersOwnCopyAndEndWithTheRenderer)
+{
+    auto shared = std::make_shared<engine::Material>(std::make_shared<engine::Shader>("Zentu/Skin/AdditiveEmission"),
+                                                     "AlienGreen");
+    shared->SetColor("_AdditiveEmmision", engine::Color{0.2f, 1.0f, 0.3f, 0.0f});
+    shared->SetFloat("intensity", 0.0f);
+    auto& blinking = m_Scene.Spawn("Alien1").AddComponent<engine::MeshRenderer>();
+    auto& other = m_Scene.Spawn("Alien2").AddComponent<engine::MeshRenderer>();
+    blinking.SetSharedMaterial(shared);
+    other.SetSharedMaterial(shared);
+
+    engine::TweenMaterialAlpha(m_Tweens, blinking, "_AdditiveEmmision", 1.0f, 4.0f / 60.0f)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(2, engine::LoopType::Yoyo);
+    engine::TweenMaterialFloat(m_Tweens, blinking, "intensity", 0.065f, 2.0f / 60.0f);
+    Frame();
+    Frame();
+    const engine::Color halfWay = blinking.GetMaterial()->GetColor("_AdditiveEmmision");
+    EXPECT_NEAR(halfWay.a, 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(halfWay.g, 1.0f) << "the alpha tween changed the colour's other channels";
+    EXPECT_FLOAT_EQ(blinking.GetMaterial()->GetFloat("intensity"), 0.065f);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_NEAR(blinking.GetMaterial()->GetColor("_AdditiveEmmision").a, 0.0f, 1e-5f) << "there and back";
+    EXPECT_FLOAT_EQ(shared->GetColor("_AdditiveEmmision").a, 0.0f) << "the shared asset was changed";
+    EXPECT_FLOAT_EQ(shared->GetFloat("intensity"), 0.0f);
+    EXPECT_EQ(other.SharedMaterial(), shared.get());
+
+    engine::TweenMaterialFloat(m_Tweens, blinking, "intensity", 0.0f, 1.0f);
+    blinking.Destroy();
+    m_Scene.Step(); // the renderer goes at the end of this frame
+    Frame();
+    EXPECT_EQ(m_Tweens.ActiveCount(), 0u) << "the tween outlived its renderer";
+}
+
 // A component that fades its own level in with a tween of its world, noting what each frame phase sees.
 class Fader final : public engine::Component
 {
@@ -517,7 +567,9 @@ public:
     {
         engine::Tweens* tweens = engine::TweensOf(*this);
         ASSERT_NE(tweens, nullptr) << "the component found no tweens in its world";
-        tweens->To<float>(this, [this] { return level; }, [this](float v) { level = v; }, 1.0f, 0.5f)
+        tweens
+            ->To<float>(
+                this, [this] { return level; }, [this](float v) { level = v; }, 1.0f, 0.5f)
             .SetEase(engine::Ease::Linear)
             .SetUnscaled(unscaled);
     }
