@@ -92,4 +92,31 @@ TEST(RuntimeInterface, APressScriptedThroughTheInputLayerClicksOnItsRelease)
     EXPECT_EQ(ui->Events().Selected(), &play);
 }
 
+TEST(RuntimeInterface, ATapThatTheHeadlessBackendPlaysClicksAButtonOfTheRun)
+{
+    const auto script = engine::ParseInputScript(R"({"frames": [
+        {"frame": 1, "touches": [{"finger": 0, "phase": "Began", "position": [50, 50]}]},
+        {"frame": 2, "touches": [{"finger": 0, "phase": "Ended", "position": [50, 50]}]}]})",
+                                                 "tap");
+    ASSERT_TRUE(script);
+    tests::TestScene scene;
+    engine::GameObject& canvas = scene.Spawn("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    engine::GameObject& play = canvas.CreateChild("Play");
+    auto& rect = play.AddComponent<engine::RectTransform>();
+    rect.SetAnchors(engine::Vector2(0.0f), engine::Vector2(0.0f));
+    rect.SetPivot(engine::Vector2(0.0f));
+    rect.SetSizeDelta(engine::Vector2(100.0f));
+    play.AddComponent<engine::Image>();
+    int clicks = 0;
+    play.AddComponent<engine::Button>().AddClickListener([&clicks] { ++clicks; });
+    scene.Backend().PlayInput(*script);
+
+    scene.Step(2);
+    EXPECT_EQ(clicks, 0) << "clicked before the release";
+    scene.Step();
+    EXPECT_EQ(clicks, 1) << "the run's interface did not hear the backend's input";
+}
+
 } // namespace
