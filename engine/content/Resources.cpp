@@ -168,6 +168,13 @@ Resources::Resources(fs::path root)
     RegisterSpriteAtlas(*this);
 }
 
+Resources::Resources(fs::path root, const Resources& readersOf)
+    : Resources(std::move(root))
+{
+    m_State->loaders = readersOf.m_State->loaders;
+    m_State->sheetLoaders = readersOf.m_State->sheetLoaders;
+}
+
 Resources::~Resources() = default;
 
 void Resources::BuildIndex()

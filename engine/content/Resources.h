@@ -89,6 +89,9 @@ public:
     // Scans the root and builds the content index. A root that does not exist gives an empty index (logged).
     // Sprite atlases ("SpriteAtlas" documents) and the binary kinds are read from the start.
     explicit Resources(std::filesystem::path root);
+    // Another content tree (an asset bundle's files, unpacked) read with the asset types registered on readersOf so
+    // far: its assets load as the same types as the game's own, and their references resolve inside this tree.
+    Resources(std::filesystem::path root, const Resources& readersOf);
     ~Resources();
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;

@@ -204,6 +204,19 @@ CryptoResult Sha256(std::span<const std::uint8_t> data)
     return Success(std::move(digest));
 }
 
+std::string HexEncode(std::span<const std::uint8_t> data)
+{
+    constexpr std::string_view Digits = "0123456789abcdef";
+    std::string text;
+    text.reserve(data.size() * 2);
+    for (const std::uint8_t byte : data)
+    {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0x0F];
+    }
+    return text;
+}
+
 std::string Base64Encode(std::span<const std::uint8_t> data)
 {
     return Encode(data, StandardAlphabet, true);

@@ -55,6 +55,9 @@ struct CryptoResult
 // SHA-256 digest, Sha256Bytes long.
 [[nodiscard]] CryptoResult Sha256(std::span<const std::uint8_t> data);
 
+// Lower-case hexadecimal, two digits a byte: how digests are written in manifests and logs.
+[[nodiscard]] std::string HexEncode(std::span<const std::uint8_t> data);
+
 // Base64 with the standard alphabet and "=" padding.
 [[nodiscard]] std::string Base64Encode(std::span<const std::uint8_t> data);
 // Only the canonical form is accepted: standard alphabet, padded to a multiple of 4, no white space, unused bits 0.

@@ -26,6 +26,7 @@ public:
 
     [[nodiscard]] std::optional<std::uint16_t> U16() { return Read<std::uint16_t>(); }
     [[nodiscard]] std::optional<std::uint32_t> U32() { return Read<std::uint32_t>(); }
+    [[nodiscard]] std::optional<std::uint64_t> U64() { return Read<std::uint64_t>(); }
     [[nodiscard]] std::optional<std::int32_t> I32()
     {
         const auto bits = Read<std::uint32_t>();
