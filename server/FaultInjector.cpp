@@ -19,9 +19,9 @@ struct ModeInfo
     std::vector<std::string_view> parameters; // the members the mode takes besides the common ones
 };
 
-const std::array<ModeInfo, 7>& Modes()
+const std::array<ModeInfo, 8>& Modes()
 {
-    static const std::array<ModeInfo, 7> modes = {{
+    static const std::array<ModeInfo, 8> modes = {{
         {FaultMode::Close, "close", {}},
         {FaultMode::CloseAfterApply, "close-after-apply", {}},
         {FaultMode::Hang, "hang", {"hangMs"}},
@@ -29,6 +29,7 @@ const std::array<ModeInfo, 7>& Modes()
         {FaultMode::Status, "status", {"status", "body", "contentType"}},
         {FaultMode::Refuse, "refuse", {"error", "message", "path"}},
         {FaultMode::Body, "body", {"body"}},
+        {FaultMode::Cut, "cut", {"bytes"}},
     }};
     return modes;
 }
@@ -115,7 +116,7 @@ std::optional<int> FaultInjector::Add(const nlohmann::json& request, std::string
     const auto info = std::find_if(modes.begin(), modes.end(), [&](const ModeInfo& m) { return m.name == modeName; });
     if (info == modes.end())
     {
-        error = "mode must be one of close, close-after-apply, hang, delay, status, refuse, body";
+        error = "mode must be one of close, close-after-apply, hang, delay, status, refuse, body, cut";
         return std::nullopt;
     }
     // A misspelt or misplaced parameter would otherwise be ignored silently and the test would check the wrong thing.
@@ -194,6 +195,14 @@ std::optional<int> FaultInjector::Add(const nlohmann::json& request, std::string
             return std::nullopt;
         fault.body = text.value_or("");
         break;
+    case FaultMode::Cut:
+    {
+        int bytes = 0;
+        if (!Require(request, "bytes", info->name, error) || !ReadInteger(request, "bytes", 0, Most, bytes, error))
+            return std::nullopt;
+        fault.cutBytes = static_cast<std::size_t>(bytes);
+        break;
+    }
     }
 
     const std::lock_guard lock(m_Mutex);
@@ -210,12 +219,23 @@ void FaultInjector::Clear()
 
 std::optional<Fault> FaultInjector::Take(std::string_view action, const FormFields& fields)
 {
+    return TakeFirst(action, &fields);
+}
+
+std::optional<Fault> FaultInjector::TakeForPath(std::string_view path)
+{
+    return TakeFirst(path, nullptr);
+}
+
+std::optional<Fault> FaultInjector::TakeFirst(std::string_view action, const FormFields* fields)
+{
     const std::lock_guard lock(m_Mutex);
     for (auto fault = m_Faults.begin(); fault != m_Faults.end(); ++fault)
     {
-        if (fault->action != "*" && fault->action != action)
+        // Without fields it is a file: the wildcard is the game requests'.
+        if (fault->action != action && (fields == nullptr || fault->action != "*"))
             continue;
-        if (fault->subAction && !BufferHolds(fields, *fault->subAction))
+        if (fault->subAction && (fields == nullptr || !BufferHolds(*fields, *fault->subAction)))
             continue;
         Fault taken = *fault;
         if (fault->remaining > 0 && --fault->remaining == 0)

@@ -22,19 +22,21 @@ enum class FaultMode
     Status, // reply with a given HTTP status and body
     Refuse, // reply 200 with a given refusal record
     Body, // reply 200 with a given raw body
+    Cut, // reply as usual, but send only the head and the first bytes of the body, then close
 };
 
 // One fault a test asked for, with the parameters of its mode.
 struct Fault
 {
     int id = 0;
-    std::string action; // an action id, or "*" for any
+    std::string action; // an action id, "*" for any, or a bundle's path ("/bundles/aliens")
     std::optional<std::string> subAction; // an Item1 the request's "buffer" must hold
     FaultMode mode = FaultMode::Close;
     int remaining = 1; // requests it still applies to; -1 until cleared
     int hangMs = 60000;
     int delayMs = 0;
     int status = 200;
+    std::size_t cutBytes = 0; // of the body, for the cut mode
     std::string body;
     std::string contentType = "application/json";
     nlohmann::ordered_json refusal; // the refuse mode's whole reply object, "id" and "error" first
@@ -52,10 +54,14 @@ public:
 
     // The first fault that matches the request, with one use consumed; null when none does.
     [[nodiscard]] std::optional<Fault> Take(std::string_view action, const FormFields& fields);
+    // The same for a file the server hands out: only a fault that names exactly its path matches.
+    [[nodiscard]] std::optional<Fault> TakeForPath(std::string_view path);
 
     [[nodiscard]] static std::string_view ModeName(FaultMode mode);
 
 private:
+    [[nodiscard]] std::optional<Fault> TakeFirst(std::string_view action, const FormFields* fields);
+
     std::mutex m_Mutex;
     std::vector<Fault> m_Faults; // in the order added
     int m_NextId = 1;

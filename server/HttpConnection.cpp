@@ -6,6 +6,7 @@
 #include "server/RequestRouter.h"
 #include "server/StopSignal.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zentu::server
@@ -115,6 +116,16 @@ void HttpConnection::Serve()
             if (m_Slot != nullptr)
                 m_Slot->SetBusy(false);
             m_Stream.Hold(Clock::now() + outcome.hangTime);
+            m_Stream.Drop();
+            return;
+        }
+        if (outcome.delivery == Delivery::Cut)
+        {
+            // The head promises the whole body; only its start goes out before the connection is dropped.
+            const std::string whole = outcome.response.Serialize(false);
+            const std::size_t headBytes = whole.size() - outcome.response.body.size();
+            const std::size_t sent = headBytes + std::min(outcome.cutBytes, outcome.response.body.size());
+            (void)m_Stream.Write(std::string_view(whole).substr(0, sent), writeDeadline());
             m_Stream.Drop();
             return;
         }

@@ -93,11 +93,12 @@ std::optional<std::string> FindField(const FormFields& fields, std::string_view 
 
 } // namespace
 
-RequestRouter::RequestRouter(GameService& service, RequestLog& log, bool testMode)
+RequestRouter::RequestRouter(GameService& service, RequestLog& log, bool testMode, std::string bundlesFolder)
     : m_Service(service)
     , m_Log(log)
     , m_TestMode(testMode)
     , m_TestRoutes(service, m_Faults, m_Journal)
+    , m_Bundles(std::move(bundlesFolder))
 {
 }
 
@@ -152,6 +153,9 @@ RouteOutcome RequestRouter::Route(const HttpRequest& request, const Pause& pause
         LogReply(request.method + " " + request.path, outcome.response, start);
         return outcome;
     }
+
+    if (!testPath && BundleFiles::IsBundlePath(request.path))
+        return RouteBundle(request, pause, start);
 
     std::string version;
     std::string action;
@@ -216,8 +220,8 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
     // Ends the request: the journal learns the reply, the log gets its line. head is the reply object when it is
     // at hand, to save reading the body back.
     const auto finish = [&](const nlohmann::json* head) {
-        const bool replyMade =
-            outcome.delivery == Delivery::Reply || (fault && fault->mode == FaultMode::CloseAfterApply);
+        const bool replyMade = outcome.delivery == Delivery::Reply || outcome.delivery == Delivery::Cut ||
+                               (fault && fault->mode == FaultMode::CloseAfterApply);
         if (m_TestMode && replyMade)
             m_Journal.Finish(seq, outcome.response.status, outcome.response.body);
         if (head != nullptr)
@@ -272,6 +276,7 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
             }
             break;
         case FaultMode::CloseAfterApply:
+        case FaultMode::Cut:
             break;
         }
     }
@@ -285,8 +290,86 @@ RouteOutcome RequestRouter::RouteGame(const HttpRequest& request, const std::str
                        std::make_move_iterator(reply.notes.end()));
     if (fault && fault->mode == FaultMode::CloseAfterApply)
         outcome.delivery = Delivery::Close;
+    if (fault && fault->mode == FaultMode::Cut)
+    {
+        outcome.delivery = Delivery::Cut;
+        outcome.cutBytes = fault->cutBytes;
+    }
     const nlohmann::json head(reply.body);
     return finish(&head);
+}
+
+RouteOutcome RequestRouter::RouteBundle(const HttpRequest& request, const Pause& pause,
+                                        std::chrono::steady_clock::time_point start)
+{
+    // Faults name a bundle by its path; "*" stays with the game requests.
+    const std::optional<Fault> fault = m_TestMode ? m_Faults.TakeForPath(request.path) : std::optional<Fault>();
+    const std::optional<std::string> faultMode =
+        fault ? std::optional<std::string>(FaultInjector::ModeName(fault->mode)) : std::nullopt;
+    const std::int64_t seq = m_TestMode ? m_Journal.Begin(request.path, "bundle", {}, faultMode) : 0;
+    RequestLogEntry entry;
+    entry.action = request.method + " " + request.path;
+    if (faultMode)
+        entry.notes.push_back("fault: " + *faultMode);
+
+    RouteOutcome outcome;
+    bool served = false;
+    if (fault)
+    {
+        switch (fault->mode)
+        {
+        case FaultMode::Close:
+            outcome.delivery = Delivery::Close;
+            served = true;
+            break;
+        case FaultMode::Hang:
+            outcome.delivery = Delivery::Hang;
+            outcome.hangTime = std::chrono::milliseconds(fault->hangMs);
+            served = true;
+            break;
+        case FaultMode::Status:
+            outcome.response.status = fault->status;
+            outcome.response.contentType = fault->contentType;
+            outcome.response.body = fault->body;
+            served = true;
+            break;
+        case FaultMode::Refuse:
+            outcome.response = HttpResponse::JsonInOrder(200, fault->refusal);
+            served = true;
+            break;
+        case FaultMode::Body:
+            outcome.response.contentType = "application/octet-stream";
+            outcome.response.body = fault->body;
+            served = true;
+            break;
+        case FaultMode::Delay:
+            if (!pause(std::chrono::milliseconds(fault->delayMs)))
+            {
+                outcome.delivery = Delivery::Close;
+                entry.notes.emplace_back("dropped: the server stopped during the delay");
+                served = true;
+            }
+            break;
+        case FaultMode::CloseAfterApply:
+            outcome.delivery = Delivery::Close;
+            break;
+        case FaultMode::Cut:
+            outcome.delivery = Delivery::Cut;
+            outcome.cutBytes = fault->cutBytes;
+            break;
+        }
+    }
+    if (!served)
+        outcome.response = m_Bundles.Serve(request);
+    // The journal keeps what the reply was, not its bytes: a bundle is no text.
+    if (m_TestMode && outcome.delivery != Delivery::Hang &&
+        (outcome.delivery != Delivery::Close || (fault && fault->mode == FaultMode::CloseAfterApply)))
+        m_Journal.Finish(seq, outcome.response.status, {});
+    if (outcome.response.status != 200)
+        entry.notes.push_back("status " + std::to_string(outcome.response.status));
+    entry.milliseconds = MillisecondsSince(start);
+    m_Log.Write(entry);
+    return outcome;
 }
 
 GameReply RequestRouter::CallService(const GameRequest& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/BundleFiles.h"
 #include "server/FaultInjector.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
@@ -27,6 +28,7 @@ enum class Delivery
     Reply, // send the response
     Close, // close without sending a byte
     Hang, // send nothing and hold the connection for hangTime or until the client closes
+    Cut, // send the head and the first cutBytes of the body, then close: a reply cut off mid-body
 };
 
 struct RouteOutcome
@@ -34,10 +36,12 @@ struct RouteOutcome
     Delivery delivery = Delivery::Reply;
     HttpResponse response;
     std::chrono::milliseconds hangTime{0};
+    std::size_t cutBytes = 0;
 };
 
 // Turns one complete request into its outcome: game requests go to the game service (through the faults and the
-// journal in test mode), /__test/ to the control routes in test mode, anything else gets a refusal record.
+// journal in test mode), /__test/ to the control routes in test mode, /bundles/ to the bundle files (through the
+// faults named by their path in test mode), anything else gets a refusal record.
 // Writes the request's log line. Shared by every connection thread; owns the faults and the journal.
 //
 // Only requests that name this server in their Host header are served, and game requests only as forms: a web page
@@ -49,8 +53,8 @@ public:
     // Waits for the duration; false when the server began to stop first.
     using Pause = std::function<bool(std::chrono::milliseconds)>;
 
-    // The service and the log outlive the router.
-    RequestRouter(GameService& service, RequestLog& log, bool testMode);
+    // The service and the log outlive the router. bundlesFolder: the folder /bundles/ serves; empty for none.
+    RequestRouter(GameService& service, RequestLog& log, bool testMode, std::string bundlesFolder = {});
 
     // The address the listener serves, "127.0.0.1" or "::1" and the port: the Host a request must name, as
     // "127.0.0.1:8731", "[::1]:8731" or "localhost:8731". Set by the listener before it accepts anyone; until it
@@ -69,6 +73,8 @@ private:
     [[nodiscard]] RouteOutcome RouteGame(const HttpRequest& request, const std::string& version,
                                          const std::string& action, const Pause& pause,
                                          std::chrono::steady_clock::time_point start);
+    [[nodiscard]] RouteOutcome RouteBundle(const HttpRequest& request, const Pause& pause,
+                                           std::chrono::steady_clock::time_point start);
     [[nodiscard]] GameReply CallService(const GameRequest& request);
     void LogReply(std::string action, const HttpResponse& response, std::chrono::steady_clock::time_point start);
     [[nodiscard]] bool IsOwnHost(const HttpRequest& request) const;
@@ -80,6 +86,7 @@ private:
     FaultInjector m_Faults;
     RequestJournal m_Journal;
     TestRoutes m_TestRoutes;
+    BundleFiles m_Bundles;
 };
 
 } // namespace zentu::server

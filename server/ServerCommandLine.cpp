@@ -133,6 +133,11 @@ std::optional<ServerCommandLine> ServerCommandLine::Parse(std::span<const std::s
             if (!text(line.game.variant, "a text"))
                 return std::nullopt;
         }
+        else if (flag == "--bundles")
+        {
+            if (!text(line.bundlesFolder, "a folder"))
+                return std::nullopt;
+        }
         else if (flag == "--log")
         {
             if (!text(line.logFile, "a file"))
@@ -166,7 +171,8 @@ std::string ServerCommandLine::Usage()
 {
     return "Usage: zentu-server [--host 127.0.0.1] [--port N] [--db FILE|:memory:] [--content DIR]\n"
            "                    [--sheets DIR] [--variant TEXT] [--seed N] [--test-mode]\n"
-           "                    [--adopt-unknown-tokens] [--log FILE] [--tls-cert C --tls-key K]\n"
+           "                    [--adopt-unknown-tokens] [--bundles DIR] [--log FILE]\n"
+           "                    [--tls-cert C --tls-key K]\n"
            "\n"
            "  --host ADDRESS          loopback address to listen on: 127.0.0.1 (default) or ::1\n"
            "  --port N                port to listen on (default 8731; 0 = any free port, printed when ready)\n"
@@ -177,6 +183,7 @@ std::string ServerCommandLine::Usage()
            "  --seed N                seed of the rewards' random source (default: a random seed)\n"
            "  --test-mode             serve the /__test/ control routes (faults, journal, clock, accounts)\n"
            "  --adopt-unknown-tokens  bind an unknown token to a new account instead of refusing it\n"
+           "  --bundles DIR           serve the asset bundles of DIR at /bundles/[<platform>/]<name>\n"
            "  --log FILE              append every log line to FILE too\n"
            "  --tls-cert C --tls-key K  serve https with this PEM certificate and key\n"
            "  --help                  show this text\n"

@@ -20,6 +20,7 @@ struct ServerCommandLine
     GameServiceOptions game;
     bool testMode = false;
     std::string logFile; // empty: stdout only
+    std::string bundlesFolder; // served under /bundles/; empty: no bundles
     std::string tlsCertificateFile; // both set or both empty
     std::string tlsKeyFile;
     bool help = false;

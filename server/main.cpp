@@ -5,6 +5,8 @@
 #include "server/ServerCommandLine.h"
 
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -61,7 +63,11 @@ int main(int argc, char** argv)
     if (!service)
         return CannotStart(error);
 
-    RequestRouter router(*service, log, line->testMode);
+    std::error_code folderError;
+    if (!line->bundlesFolder.empty() && !std::filesystem::is_directory(line->bundlesFolder, folderError))
+        return CannotStart("--bundles " + line->bundlesFolder + " is not a folder");
+
+    RequestRouter router(*service, log, line->testMode, line->bundlesFolder);
     HttpListener listener(router);
     ListenerOptions listen;
     listen.host = line->host;
@@ -73,6 +79,8 @@ int main(int argc, char** argv)
 
     if (line->testMode)
         log.WriteLine("test mode: the /__test/ routes are served");
+    if (!line->bundlesFolder.empty())
+        log.WriteLine("serving the asset bundles of " + line->bundlesFolder + " at /bundles/");
     if (!line->tlsCertificateFile.empty())
         log.WriteLine("serving https with the certificate " + line->tlsCertificateFile);
     log.WriteLine("listening " + listener.Address());

@@ -40,6 +40,7 @@ TEST(ServerCommandLineParse, EveryOptionIsRead)
                                                          "--seed",      "18446744073709551615",
                                                          "--test-mode", "--adopt-unknown-tokens",
                                                          "--log",       "l.txt",
+                                                         "--bundles",   "b",
                                                          "--tls-cert",  "c.pem",
                                                          "--tls-key",   "k.pem"},
                                                         error);
@@ -55,6 +56,7 @@ TEST(ServerCommandLineParse, EveryOptionIsRead)
     EXPECT_TRUE(line->game.adoptUnknownTokens);
     EXPECT_TRUE(line->testMode);
     EXPECT_EQ(line->logFile, "l.txt");
+    EXPECT_EQ(line->bundlesFolder, "b");
     EXPECT_EQ(line->tlsCertificateFile, "c.pem");
     EXPECT_EQ(line->tlsKeyFile, "k.pem");
 }
@@ -109,7 +111,8 @@ TEST(ServerCommandLineUsage, ListsEveryOption)
     const std::string usage = ServerCommandLine::Usage();
     EXPECT_EQ(usage.rfind("Usage: zentu-server", 0), 0u);
     for (const char* option : {"--host", "--port", "--db", "--content", "--sheets", "--variant", "--seed",
-                               "--test-mode", "--adopt-unknown-tokens", "--log", "--tls-cert", "--tls-key", "--help"})
+                               "--test-mode", "--adopt-unknown-tokens", "--bundles", "--log", "--tls-cert", "--tls-key",
+                               "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

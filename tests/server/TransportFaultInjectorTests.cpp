@@ -49,6 +49,8 @@ TEST(FaultInjectorRequests, AMalformedFaultIsRefusedWithItsReason)
         {"StatusOutOfRange", {{"action", "*"}, {"mode", "status"}, {"status", 700}, {"body", ""}}, "status"},
         {"RefuseWithoutError", {{"action", "*"}, {"mode", "refuse"}}, "error"},
         {"BodyWithoutBody", {{"action", "*"}, {"mode", "body"}}, "body"},
+        {"CutWithoutBytes", {{"action", "*"}, {"mode", "cut"}}, "bytes"},
+        {"CutOfNegativeBytes", {{"action", "*"}, {"mode", "cut"}, {"bytes", -1}}, "bytes"},
         {"MisspeltMember", {{"action", "*"}, {"mode", "hang"}, {"hangms", 5}}, "hangms"},
         {"MemberOfAnotherMode", {{"action", "*"}, {"mode", "delay"}, {"delayMs", 1}, {"hangMs", 5}}, "hangMs"},
         {"ContentTypeWithLineBreak",

@@ -26,6 +26,8 @@ HttpTestClient::HttpTestClient(std::string baseUrl)
     if (m_Curl == nullptr)
         throw std::runtime_error("curl_easy_init failed");
     curl_easy_setopt(m_Curl, CURLOPT_NOSIGNAL, 1L);
+    // Paths go out as a test writes them, "/../" included: the server must refuse them itself.
+    curl_easy_setopt(m_Curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(m_Curl, CURLOPT_TIMEOUT_MS, 30000L);
     curl_easy_setopt(m_Curl, CURLOPT_WRITEFUNCTION, &Collect);
 }

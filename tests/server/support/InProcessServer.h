@@ -26,6 +26,7 @@ public:
         bool testMode = true;
         std::string tlsCertificateFile;
         std::string tlsKeyFile;
+        std::string bundlesFolder; // served at /bundles/; empty for none
     };
 
     // Throws std::runtime_error when the listener cannot start. The service outlives the server.
