@@ -11,6 +11,10 @@
 #include "core/SceneInstaller.h"
 #include "core/ZentuCoreGameManager.h"
 #include "core/ZentuPool.h"
+#include "core/bundles/AssetBundleDatabase.h"
+#include "core/bundles/AssetBundleReference.h"
+#include "core/bundles/AssetBundlesManager.h"
+#include "core/bundles/AssetBundlesModule.h"
 #include "core/configurations/ConfigurationsData.h"
 #include "core/configurations/ConfigurationsModule.h"
 #include "core/server/ServerModule.h"
@@ -36,11 +40,15 @@ void RegisterCoreComponents(engine::ComponentRegistry& registry)
     registry.Register<LocalizationModule>();
     registry.Register<PoolingModule>();
     registry.Register<ZentuPool>();
+    registry.Register<AssetBundlesModule>();
+    registry.Register<AssetBundlesManager>();
 }
 
 void RegisterCoreAssets(engine::Resources& resources)
 {
     engine::RegisterDataAsset<ConfigurationsData>(resources);
+    engine::RegisterDataAsset<AssetBundleReference>(resources);
+    engine::RegisterDataAsset<AssetBundleDatabase>(resources);
 }
 
 } // namespace zentu

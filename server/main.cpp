@@ -5,11 +5,11 @@
 #include "server/ServerCommandLine.h"
 
 #include <csignal>
-#include <filesystem>
-#include <system_error>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <pthread.h>

@@ -20,8 +20,8 @@ constexpr std::array<char, 4> Magic = {'Z', 'B', 'D', 'L'};
 constexpr std::size_t HeaderBytes = 12;
 
 // The extensions of the content readers: a bundle carries nothing else.
-constexpr std::array<std::string_view, 7> DataExtensions = {".json", ".txt", ".csv", ".png", ".wav", ".mesh",
-                                                             ".navmesh"};
+constexpr std::array<std::string_view, 7> DataExtensions = {".json", ".txt",  ".csv",    ".png",
+                                                            ".wav",  ".mesh", ".navmesh"};
 
 struct TableEntry
 {
@@ -111,8 +111,7 @@ BundleArchiveRead ReadBundleArchive(std::span<const std::uint8_t> bytes)
     if (*reserved != 0)
         return Refuse(Concat("its header has unknown flags (", *reserved, ")"));
     if (*count > BundleArchive::MaxFiles)
-        return Refuse(
-            Concat("its header claims ", *count, " files; a bundle holds at most ", BundleArchive::MaxFiles));
+        return Refuse(Concat("its header claims ", *count, " files; a bundle holds at most ", BundleArchive::MaxFiles));
 
     std::vector<TableEntry> table;
     std::set<std::string_view> logicalNames;

@@ -78,8 +78,7 @@ std::shared_ptr<LoadedBundle> BundleCache::Open(std::string name, std::string sh
     }
     if (!IsOpen(sha256) && !Unpack(sha256, archive))
         return nullptr;
-    auto bundle = std::make_shared<LoadedBundle>(name, sha256,
-                                                 std::make_unique<Resources>(m_Root / sha256, readersOf));
+    auto bundle = std::make_shared<LoadedBundle>(name, sha256, std::make_unique<Resources>(m_Root / sha256, readersOf));
     for (auto entry = m_Opened.begin(); entry != m_Opened.end();)
         entry = entry->second.expired() ? m_Opened.erase(entry) : std::next(entry);
     m_Opened.emplace(std::move(sha256), bundle);
@@ -145,8 +144,8 @@ std::size_t BundleCache::Clear()
     {
         fs::remove_all(folder, error);
         if (error)
-            ENGINE_LOG_WARNING("#AssetBundles# '", folder.string(), "' could not be removed from the bundle cache: ",
-                               error.message());
+            ENGINE_LOG_WARNING("#AssetBundles# '", folder.string(),
+                               "' could not be removed from the bundle cache: ", error.message());
         else
             ++removed;
     }

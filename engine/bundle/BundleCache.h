@@ -29,8 +29,8 @@ public:
     // Unpacks the checked archive under its digest and opens it, its assets read with the asset types of readersOf;
     // none (logged) when its files cannot be written. A bundle of that digest that is open already keeps its
     // folder, which the new one then shares.
-    [[nodiscard]] std::shared_ptr<LoadedBundle> Open(std::string name, std::string sha256,
-                                                     const BundleArchive& archive, const Resources& readersOf);
+    [[nodiscard]] std::shared_ptr<LoadedBundle> Open(std::string name, std::string sha256, const BundleArchive& archive,
+                                                     const Resources& readersOf);
     // Whether a bundle of that digest is unpacked here.
     [[nodiscard]] bool Contains(std::string_view sha256) const;
     // Removes every unpacked bundle that no open bundle still reads, and whatever an unpacking cut short left behind;

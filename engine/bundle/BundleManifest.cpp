@@ -36,8 +36,8 @@ bool ReadEntry(const Json& value, std::size_t index, BundleManifest::Entry& entr
     const auto size = value.find("size");
     if (size == value.end() || !size->is_number_unsigned() || size->get<std::uint64_t>() > BundleArchive::MaxBytes)
     {
-        error = Concat(where, ".size (bundle '", entry.name, "') is not a byte count from 0 to ",
-                       BundleArchive::MaxBytes);
+        error =
+            Concat(where, ".size (bundle '", entry.name, "') is not a byte count from 0 to ", BundleArchive::MaxBytes);
         return false;
     }
     entry.size = size->get<std::uint64_t>();
@@ -59,7 +59,8 @@ bool ReadEntry(const Json& value, std::size_t index, BundleManifest::Entry& entr
         {
             if (!dependency.is_string() || !BundleManifest::IsBundleName(dependency.get<std::string>()))
             {
-                error = Concat(where, ".dependencies (bundle '", entry.name, "') holds something that is no bundle name");
+                error =
+                    Concat(where, ".dependencies (bundle '", entry.name, "') holds something that is no bundle name");
                 return false;
             }
             entry.dependencies.push_back(dependency.get<std::string>());
@@ -86,8 +87,9 @@ bool BundleManifest::IsBundleName(std::string_view name)
 
 bool BundleManifest::IsDigest(std::string_view text)
 {
-    return text.size() == Sha256Bytes * 2 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == Sha256Bytes * 2 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::optional<BundleManifest> BundleManifest::Parse(std::string_view text, std::string& error)

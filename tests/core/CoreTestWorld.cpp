@@ -6,6 +6,9 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tests
 {
 
@@ -33,6 +36,19 @@ CoreTestWorld::CoreTestWorld()
 CoreTestWorld::~CoreTestWorld()
 {
     m_Test.GetRuntime().Shutdown();
+}
+
+bool CoreTestWorld::StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds)
+{
+    for (int frame = 0; frame < maxFrames; ++frame)
+    {
+        if (condition())
+            return true;
+        Step();
+        if (pauseMilliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+    }
+    return condition();
 }
 
 engine::SceneManager& CoreTestWorld::Scenes()

@@ -7,6 +7,7 @@
 #include "engine/platform/ApplicationEvents.h"
 #include "tests/support/TestScene.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     [[nodiscard]] tests::TestScene& Test() { return m_Test; }
 
     void Step(int frames = 1) { m_Test.Step(frames); }
+    // Steps frames until the condition holds (checked before each frame); false when maxFrames went by first.
+    // pauseMilliseconds of wall time between frames give a real server time to answer.
+    bool StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds = 0);
 
 private:
     [[nodiscard]] const engine::Scene* FindCoreScene();

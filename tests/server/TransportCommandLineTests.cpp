@@ -110,9 +110,9 @@ TEST(ServerCommandLineUsage, ListsEveryOption)
 {
     const std::string usage = ServerCommandLine::Usage();
     EXPECT_EQ(usage.rfind("Usage: zentu-server", 0), 0u);
-    for (const char* option : {"--host", "--port", "--db", "--content", "--sheets", "--variant", "--seed",
-                               "--test-mode", "--adopt-unknown-tokens", "--bundles", "--log", "--tls-cert", "--tls-key",
-                               "--help"})
+    for (const char* option :
+         {"--host", "--port", "--db", "--content", "--sheets", "--variant", "--seed", "--test-mode",
+          "--adopt-unknown-tokens", "--bundles", "--log", "--tls-cert", "--tls-key", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -16,8 +16,6 @@
 #include "engine/platform/IHttpClient.h"
 #include "engine/platform/IPreferences.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 namespace tests
@@ -129,15 +127,7 @@ ServerClientWorld::Load(std::shared_ptr<zentu::ServerAction<>> action)
 
 bool ServerClientWorld::StepUntil(const std::function<bool()>& condition, int maxFrames, int pauseMilliseconds)
 {
-    for (int frame = 0; frame < maxFrames; ++frame)
-    {
-        if (condition())
-            return true;
-        Step();
-        if (pauseMilliseconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
-    }
-    return condition();
+    return m_World.StepUntil(condition, maxFrames, pauseMilliseconds);
 }
 
 bool ServerClientWorld::StepUntilErrors(std::size_t count, int maxFrames, int pauseMilliseconds)

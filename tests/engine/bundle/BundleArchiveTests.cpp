@@ -91,30 +91,28 @@ void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value)
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, BundleArchiveDamageTest,
-    ::testing::Values(
-        DamageCase{"Empty", [](Bytes& b) { b.clear(); }, "does not start with"},
-        DamageCase{"WrongMagic", [](Bytes& b) { b[0] = 'P'; }, "does not start with"},
-        DamageCase{"HeaderCutShort", [](Bytes& b) { b.resize(10); }, "truncated: the header"},
-        DamageCase{"LaterVersion", [](Bytes& b) { b[4] = 2; }, "format version 2"},
-        DamageCase{"UnknownFlags", [](Bytes& b) { b[6] = 1; }, "unknown flags"},
-        DamageCase{"HugeFileCount", [](Bytes& b) { PutU32(b, 8, 0xFFFFFFFFu); }, "at most 4096"},
-        DamageCase{"TableCutShort", [](Bytes& b) { b.resize(40); }, "truncated: the table"},
-        DamageCase{"OneFileMoreThanTheTableHolds", [](Bytes& b) { PutU32(b, 8, 5); }, "truncated"},
-        DamageCase{"BodyCutShort", [](Bytes& b) { b.pop_back(); }, "truncated: its table promises"},
-        DamageCase{"BytesAfterTheLastFile", [](Bytes& b) { b.push_back(0); }, "the bundle has"},
-        DamageCase{"FileChanged",
-                   [](Bytes& b) { b[FirstFileOffset(SampleFiles()) + 3] ^= 0x20; },
-                   "does not match its SHA-256"},
-        DamageCase{"NameLeavesTheTree",
-                   [](Bytes& b) {
-                       // "Game/Aliens/Grunt.json" becomes "../..Aliens/Grunt.json", of the same length.
-                       const std::string escape = "../..";
-                       std::copy(escape.begin(), escape.end(), b.begin() + 14);
-                   },
-                   "no content path"},
-        DamageCase{"NameOfNoContentKind",
-                   [](Bytes& b) { b[14 + 18] = 'x'; }, // "Grunt.json" becomes "Grunt.xson"
-                   "of no content kind"}),
+    ::testing::Values(DamageCase{"Empty", [](Bytes& b) { b.clear(); }, "does not start with"},
+                      DamageCase{"WrongMagic", [](Bytes& b) { b[0] = 'P'; }, "does not start with"},
+                      DamageCase{"HeaderCutShort", [](Bytes& b) { b.resize(10); }, "truncated: the header"},
+                      DamageCase{"LaterVersion", [](Bytes& b) { b[4] = 2; }, "format version 2"},
+                      DamageCase{"UnknownFlags", [](Bytes& b) { b[6] = 1; }, "unknown flags"},
+                      DamageCase{"HugeFileCount", [](Bytes& b) { PutU32(b, 8, 0xFFFFFFFFu); }, "at most 4096"},
+                      DamageCase{"TableCutShort", [](Bytes& b) { b.resize(40); }, "truncated: the table"},
+                      DamageCase{"OneFileMoreThanTheTableHolds", [](Bytes& b) { PutU32(b, 8, 5); }, "truncated"},
+                      DamageCase{"BodyCutShort", [](Bytes& b) { b.pop_back(); }, "truncated: its table promises"},
+                      DamageCase{"BytesAfterTheLastFile", [](Bytes& b) { b.push_back(0); }, "the bundle has"},
+                      DamageCase{"FileChanged", [](Bytes& b) { b[FirstFileOffset(SampleFiles()) + 3] ^= 0x20; },
+                                 "does not match its SHA-256"},
+                      DamageCase{"NameLeavesTheTree",
+                                 [](Bytes& b) {
+                                     // "Game/Aliens/Grunt.json" becomes "../..Aliens/Grunt.json", of the same length.
+                                     const std::string escape = "../..";
+                                     std::copy(escape.begin(), escape.end(), b.begin() + 14);
+                                 },
+                                 "no content path"},
+                      DamageCase{"NameOfNoContentKind",
+                                 [](Bytes& b) { b[14 + 18] = 'x'; }, // "Grunt.json" becomes "Grunt.xson"
+                                 "of no content kind"}),
     [](const ::testing::TestParamInfo<DamageCase>& tested) { return std::string(tested.param.name); });
 
 // Names the writer refuses, as the reader would.

@@ -27,10 +27,9 @@ engine::BundleManifest Parse(const std::string& text)
 TEST(BundleManifest, DependenciesAreEveryBundleReachedOnceInManifestOrder)
 {
     // level -> enemies -> shared, level -> shared, enemies -> fx -> enemies (a cycle), and an unrelated one.
-    const engine::BundleManifest manifest = Parse(R"({"bundles": [)" + Entry("fx", R"("enemies")") + ", " +
-                                                  Entry("unrelated", "") + ", " + Entry("shared", "") + ", " +
-                                                  Entry("enemies", R"("shared", "fx")") + ", " +
-                                                  Entry("level", R"("enemies", "shared")") + "]}");
+    const engine::BundleManifest manifest = Parse(
+        R"({"bundles": [)" + Entry("fx", R"("enemies")") + ", " + Entry("unrelated", "") + ", " + Entry("shared", "") +
+        ", " + Entry("enemies", R"("shared", "fx")") + ", " + Entry("level", R"("enemies", "shared")") + "]}");
     EXPECT_EQ(manifest.AllDependencies("level"), (std::vector<std::string>{"fx", "shared", "enemies"}));
     EXPECT_EQ(manifest.AllDependencies("fx"), (std::vector<std::string>{"shared", "enemies"}))
         << "a cycle back to the bundle asked for leaves it out";
@@ -77,14 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoList", R"({"bundles": {}})", "a list \"bundles\""},
         RefusedCase{"DeepNesting", std::string(100, '[') + std::string(100, ']'), "deeper than"},
         RefusedCase{"NameThatIsAPath", R"({"bundles": [)" + Entry("../x", "") + "]}", "bundles[0].name"},
-        RefusedCase{"ShortDigest",
-                    R"({"bundles": [{"name": "a", "size": 1, "sha256": "abc", "dependencies": []}]})",
+        RefusedCase{"ShortDigest", R"({"bundles": [{"name": "a", "size": 1, "sha256": "abc", "dependencies": []}]})",
                     "bundles[0].sha256"},
         RefusedCase{"UpperCaseDigest",
                     R"({"bundles": [{"name": "a", "size": 1, "sha256": ")" + std::string(64, 'A') + R"("}]})",
                     "lower-case"},
-        RefusedCase{"NegativeSize",
-                    R"({"bundles": [{"name": "a", "size": -1, "sha256": ")" + Digest + R"("}]})",
+        RefusedCase{"NegativeSize", R"({"bundles": [{"name": "a", "size": -1, "sha256": ")" + Digest + R"("}]})",
                     "bundles[0].size"},
         RefusedCase{"TwiceListed", R"({"bundles": [)" + Entry("a", "") + ", " + Entry("a", "") + "]}", "twice"},
         RefusedCase{"UnlistedDependency", R"({"bundles": [)" + Entry("a", R"("b")") + "]}",

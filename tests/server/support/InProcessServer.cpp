@@ -13,8 +13,7 @@ InProcessServer::InProcessServer(zentu::server::GameService& service, const Opti
     std::string error;
     if (!m_Log.OpenFile(m_Folder.File("server.log"), error))
         throw std::runtime_error(error);
-    m_Router = std::make_unique<zentu::server::RequestRouter>(service, m_Log, options.testMode,
-                                                              options.bundlesFolder);
+    m_Router = std::make_unique<zentu::server::RequestRouter>(service, m_Log, options.testMode, options.bundlesFolder);
     m_Listener = std::make_unique<zentu::server::HttpListener>(*m_Router);
     zentu::server::ListenerOptions listen;
     listen.tlsCertificateFile = options.tlsCertificateFile;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zentu
+{
+
+// What the asset-bundle manager needs of the GUI's confirm dialog: a one-button confirmation with texts that are
+// localized already, and a call when the player presses its button. The system menu's confirm dialog serves it once
+// the GUI is there; until then HeadlessConfirmationDialog does.
+class IConfirmationDialog
+{
+public:
+    struct OneButton
+    {
+        std::string title;
+        std::string text;
+        std::string button;
+        std::function<void()> clicked; // run once, on the main thread, when the button is pressed
+    };
+
+    virtual ~IConfirmationDialog() = default;
+
+    // Shows the dialog; the call returns at once and the answer comes through clicked.
+    virtual void ShowOneButton(OneButton dialog) = 0;
+};
+
+} // namespace zentu
