@@ -1,10 +1,10 @@
 #include "core/bundles/AssetBundlesManager.h"
 
+#include "core/HeadlessConfirmationDialog.h"
+#include "core/IConfirmationDialog.h"
 #include "core/LocalizationModule.h"
 #include "core/bundles/AssetBundleReference.h"
-#include "core/bundles/HeadlessConfirmationDialog.h"
 #include "core/bundles/IBundleModule.h"
-#include "core/bundles/IConfirmationDialog.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"

@@ -1,7 +1,7 @@
+#include "core/ConfirmationRequestedEvent.h"
 #include "core/bundles/AssetBundleReference.h"
 #include "core/bundles/AssetBundlesManager.h"
 #include "core/bundles/AssetBundlesModule.h"
-#include "core/bundles/ConfirmationRequestedEvent.h"
 #include "core/bundles/IBundleModule.h"
 #include "core/bundles/SimulationAssetBundleModule.h"
 #include "tests/core/bundles/BundleTestSupport.h"

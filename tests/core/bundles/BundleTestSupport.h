@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bundles/IConfirmationDialog.h"
+#include "core/IConfirmationDialog.h"
 #include "tests/core/CoreTestWorld.h"
 #include "tests/support/TempDir.h"
 

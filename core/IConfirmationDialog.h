@@ -6,9 +6,10 @@
 namespace zentu
 {
 
-// What the asset-bundle manager needs of the GUI's confirm dialog: a one-button confirmation with texts that are
-// localized already, and a call when the player presses its button. The system menu's confirm dialog serves it once
-// the GUI is there; until then HeadlessConfirmationDialog does.
+// What the core asks of the GUI's confirm dialog: a one-button confirmation with texts that are localized already,
+// and a call when the player presses its button (the asset-bundle manager's retry asks through it). The GUI's confirm
+// dialog serves it once it is bound where the asker's context can resolve it (the project's or the core scene's);
+// until then each asker uses a HeadlessConfirmationDialog.
 class IConfirmationDialog
 {
 public:

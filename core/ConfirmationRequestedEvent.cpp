@@ -1,4 +1,4 @@
-#include "core/bundles/ConfirmationRequestedEvent.h"
+#include "core/ConfirmationRequestedEvent.h"
 
 #include <utility>
 

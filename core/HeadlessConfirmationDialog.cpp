@@ -1,7 +1,7 @@
-#include "core/bundles/HeadlessConfirmationDialog.h"
+#include "core/HeadlessConfirmationDialog.h"
 
+#include "core/ConfirmationRequestedEvent.h"
 #include "core/EventAggregator.h"
-#include "core/bundles/ConfirmationRequestedEvent.h"
 
 #include "engine/base/Log.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/bundles/IConfirmationDialog.h"
+#include "core/IConfirmationDialog.h"
 
 namespace zentu
 {
