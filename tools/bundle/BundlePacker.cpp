@@ -5,7 +5,6 @@
 #include "engine/platform/Crypto.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 namespace zentu::tools
@@ -117,32 +116,6 @@ std::optional<engine::BundleManifest> ReadManifestFile(const fs::path& file, std
     if (!manifest)
         error = "'" + file.string() + "': " + error;
     return manifest;
-}
-
-bool WriteFileAtomically(const fs::path& file, const std::string& text, std::string& error)
-{
-    const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".writing");
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream.close();
-        if (stream.fail())
-        {
-            error = "'" + temporary.string() + "' could not be written";
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code renameError;
-    fs::rename(temporary, file, renameError);
-    if (renameError)
-    {
-        error = "'" + file.string() + "' could not be replaced: " + renameError.message();
-        fs::remove(temporary, renameError);
-        return false;
-    }
-    return true;
 }
 
 } // namespace zentu::tools

@@ -38,7 +38,5 @@ struct PackedBundle
 // read.
 [[nodiscard]] std::optional<engine::BundleManifest> ReadManifestFile(const std::filesystem::path& file,
                                                                      std::string& error);
-// Writes the text through a temporary file and a rename, so a reader never sees half of it.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error);
 
 } // namespace zentu::tools

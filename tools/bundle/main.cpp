@@ -2,8 +2,13 @@
 
 #include "tools/bundle/BundlePacker.h"
 
+#include "engine/base/Log.h"
+#include "engine/base/LogSinks.h"
+#include "engine/platform/DataFolder.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,6 +44,16 @@ int Fail(const std::string& error)
     return ExitFailed;
 }
 
+// Through a temporary file, flushed and renamed over the target: a reader never meets half a bundle or half a
+// manifest. Readable by all, as the content it joins; why a write failed goes to the log, which is the console.
+[[nodiscard]] bool WriteWhole(const std::filesystem::path& file, std::string_view content)
+{
+    using std::filesystem::perms;
+    const engine::DataFolder folder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
+    return folder.WriteAtomically(file.filename().string(), content,
+                                  perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
+
 std::vector<std::string> SplitList(std::string_view text)
 {
     std::vector<std::string> names;
@@ -56,6 +71,7 @@ std::vector<std::string> SplitList(std::string_view text)
 
 int main(int argc, char** argv)
 {
+    engine::Log::AddSink(std::make_shared<engine::ConsoleLogSink>(engine::LogLevel::Warning));
     zentu::tools::PackRequest request;
     std::filesystem::path out;
     std::filesystem::path manifestFile;
@@ -104,14 +120,15 @@ int main(int argc, char** argv)
     if (folderError)
         return Fail("'" + out.string() + "' cannot be made: " + folderError.message());
     const std::filesystem::path bundleFile = out / request.name;
-    if (!zentu::tools::WriteFileAtomically(bundleFile, std::string(packed->bytes.begin(), packed->bytes.end()), error))
-        return Fail(error);
+    if (!WriteWhole(bundleFile,
+                    std::string_view(reinterpret_cast<const char*>(packed->bytes.data()), packed->bytes.size())))
+        return Fail("'" + bundleFile.string() + "' could not be written");
     const engine::BundleManifest::Entry entry = packed->entry;
     manifest->Set(packed->entry);
     if (!manifestFile.parent_path().empty())
         std::filesystem::create_directories(manifestFile.parent_path(), folderError);
-    if (!zentu::tools::WriteFileAtomically(manifestFile, manifest->ToText(), error))
-        return Fail(error);
+    if (!WriteWhole(manifestFile, manifest->ToText()))
+        return Fail("'" + manifestFile.string() + "' could not be written; the bundle is written, but not entered");
     std::printf("packed %zu files into %s (%llu bytes, sha256 %s); manifest %s\n", packed->fileCount,
                 bundleFile.string().c_str(), static_cast<unsigned long long>(entry.size), entry.sha256.c_str(),
                 manifestFile.string().c_str());
