@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ struct RefusedPathCase
     long status;
     std::vector<std::string> headers;
 };
+
+// Named in the test's output by its case.
+void PrintTo(const RefusedPathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BundleFilesRefusalTest : public BundleFilesTest, public ::testing::WithParamInterface<RefusedPathCase>
 {

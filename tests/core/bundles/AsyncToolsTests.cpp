@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ struct CountCase
     int expectedAsks;
     int failedAttempt; // the attempt whose failure ends the retry; 0 when it succeeds
 };
+
+// Named in the test's output by its case.
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RetryCountTest : public ::testing::TestWithParam<CountCase>
 {

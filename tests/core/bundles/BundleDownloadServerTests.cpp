@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ struct FailedDownloadCase
     nlohmann::json fault;
     const char* logged; // a part of the error logged for it
 };
+
+// Named in the test's output by its case.
+void PrintTo(const FailedDownloadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FailedDownloadTest : public BundleDownloadServerTest, public ::testing::WithParamInterface<FailedDownloadCase>
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ struct DamageCase
     const char* expected; // a part of the error
 };
 
+// Named in the test's output by its case.
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BundleArchiveDamageTest : public ::testing::TestWithParam<DamageCase>
 {
 };
@@ -122,6 +129,12 @@ struct NameCase
     std::vector<engine::BundleFile> files;
     const char* expected;
 };
+
+// Named in the test's output by its case.
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BundleArchiveNameTest : public ::testing::TestWithParam<NameCase>
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ struct RefusedCase
     std::string text;
     const char* expected;
 };
+
+// Named in the test's output by its case.
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BundleManifestRefusalTest : public ::testing::TestWithParam<RefusedCase>
 {
