@@ -1074,7 +1074,7 @@ void GlRenderer::DrawCamera(const Camera& camera, RenderSystem& system, const Li
         glUniform4f(u.color, color.r, color.g, color.b, color.a);
         const Color emission = material != nullptr && material->HasProperty("_AdditiveEmmision")
                                    ? material->GetColor("_AdditiveEmmision")
-                                   : Color(0.0f, 0.0f, 0.0f, 0.0f);
+                                   : Color{0.0f, 0.0f, 0.0f, 0.0f};
         glUniform4f(u.emission, emission.r, emission.g, emission.b, unlit ? 0.0f : emission.a);
         glUniform1i(u.lit, unlit ? 0 : 1);
         glUniform1i(u.greyscale, first->greyscale ? 1 : 0);
