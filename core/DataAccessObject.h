@@ -7,7 +7,7 @@
 #include "engine/async/Subject.h"
 #include "engine/async/Subscription.h"
 #include "engine/base/Log.h"
-#include "engine/base/TypeNames.h"
+#include "engine/base/TypeInfo.h"
 
 #include <functional>
 #include <memory>
@@ -45,6 +45,9 @@ public:
     // The record becomes the raw record, shared with whoever handed it over, then OnLoaded runs. None is refused as
     // above.
     void Load(std::shared_ptr<T_rawData> rawData);
+
+    // T_this's declared name (ENGINE_NAMED in its body).
+    [[nodiscard]] std::string_view TypeName() const override { return ClassName(); }
 
 protected:
     DataAccessObject();
@@ -110,7 +113,7 @@ void DataAccessObject<T_this, T_rawData>::OnLoaded()
 template <typename T_this, SerializableRecord T_rawData>
 const std::string& DataAccessObject<T_this, T_rawData>::ClassName()
 {
-    static const std::string name = engine::ShortTypeName(typeid(T_this));
+    static const std::string name(engine::DeclaredTypeName<T_this>());
     return name;
 }
 

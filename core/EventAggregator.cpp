@@ -1,9 +1,7 @@
 #include "core/EventAggregator.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/TypeNames.h"
 
-#include <typeinfo>
 #include <utility>
 
 namespace zentu
@@ -18,7 +16,7 @@ EventAggregator::~EventAggregator() = default;
 
 void EventAggregator::Publish(const EventMessage& evt)
 {
-    ENGINE_LOG("Publishing event of type:", engine::ShortTypeName(typeid(evt)));
+    ENGINE_LOG("Publishing event of type:", evt.TypeName());
     OnNext(evt);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace zentu
 {
 
@@ -10,6 +12,9 @@ class IDataAccessObject
 {
 public:
     virtual ~IDataAccessObject() = default;
+
+    // The short name of the data object's class, as logs show it.
+    [[nodiscard]] virtual std::string_view TypeName() const = 0;
 
     // True once the provider kept the object's record.
     virtual bool Save(ISerializationProvider& provider) = 0;

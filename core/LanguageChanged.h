@@ -12,6 +12,8 @@ namespace zentu
 // module re-translates what is on screen when it arrives.
 class LanguageChanged final : public EventMessage
 {
+    ENGINE_TYPE(LanguageChanged)
+
 public:
     explicit LanguageChanged(std::string language)
         : newLanguage(std::move(language))

@@ -4,13 +4,12 @@
 #include "core/ISerializationProvider.h"
 #include "core/RecordRef.h"
 
-#include "engine/base/TypeNames.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/serial/Records.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 
 namespace engine
@@ -92,7 +91,7 @@ bool PersistenceModule::Save(std::string_view name, const T& data)
 template <SerializableRecord T>
 bool PersistenceModule::Save(const T& data)
 {
-    return Save(engine::ShortTypeName(typeid(T)), data);
+    return Save(engine::DeclaredTypeName<T>(), data);
 }
 
 template <SerializableRecord T>
@@ -114,7 +113,7 @@ T PersistenceModule::Load(std::string_view name)
 template <SerializableRecord T>
 T PersistenceModule::Load()
 {
-    return Load<T>(engine::ShortTypeName(typeid(T)));
+    return Load<T>(engine::DeclaredTypeName<T>());
 }
 
 } // namespace zentu

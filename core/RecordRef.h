@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/TypeNames.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/serial/Records.h"
 
 #include <memory>
@@ -74,7 +74,7 @@ private:
     {
         static const RecordClass recordClass{
             typeid(T),
-            engine::ShortTypeName(typeid(T)),
+            std::string(engine::DeclaredTypeName<T>()),
             [](const void* record) { return engine::WriteRecord(*static_cast<const T*>(record)); },
             [](void* record, std::string_view text, std::string_view label) {
                 return engine::ReadRecordInto(*static_cast<T*>(record), text, label);

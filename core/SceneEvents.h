@@ -24,6 +24,8 @@ public:
 // Once at the start of a load batch, with the batch's first name.
 class SceneLoadingStartedEvent final : public SceneEvent
 {
+    ENGINE_TYPE(SceneLoadingStartedEvent)
+
 public:
     using SceneEvent::SceneEvent;
 };
@@ -31,6 +33,8 @@ public:
 // While a batch loads: the scene being loaded and how far the whole batch is.
 class SceneLoadProgressEvent final : public SceneEvent
 {
+    ENGINE_TYPE(SceneLoadProgressEvent)
+
 public:
     SceneLoadProgressEvent(std::string name, float batchProgress)
         : SceneEvent(std::move(name))
@@ -44,6 +48,8 @@ public:
 // After each scene of a batch has loaded, with the name as requested.
 class SceneLoadedEvent final : public SceneEvent
 {
+    ENGINE_TYPE(SceneLoadedEvent)
+
 public:
     using SceneEvent::SceneEvent;
 };
@@ -51,6 +57,8 @@ public:
 // After each scene has unloaded, with the name as requested.
 class SceneDestroyedEvent final : public SceneEvent
 {
+    ENGINE_TYPE(SceneDestroyedEvent)
+
 public:
     using SceneEvent::SceneEvent;
 };
@@ -58,6 +66,8 @@ public:
 // From a scene's root once every manager of the scene has finished starting; the name is the loaded scene's.
 class SceneInitializedEvent final : public SceneEvent
 {
+    ENGINE_TYPE(SceneInitializedEvent)
+
 public:
     using SceneEvent::SceneEvent;
 };

@@ -29,6 +29,8 @@ class ItemCard;
 // amounts: callers ask HasEnoughCards first, and a count may go negative.
 class CardsData final : public DataAccessObject<CardsData, CardsDataRaw>
 {
+    ENGINE_NAMED(CardsData)
+
 public:
     // The module, the hero lookup and resources outlive the object; heroes and resources may be null (no hero
     // manager, no card looks).

@@ -14,6 +14,8 @@ namespace zentu
 // A record whose map is null has none; it gets an empty map when it is loaded.
 struct CardsDataRaw
 {
+    ENGINE_NAMED(CardsDataRaw)
+
     std::optional<std::map<std::string, std::int32_t>> cards = std::map<std::string, std::int32_t>{};
 
     static void DeclareFields(engine::FieldTable<CardsDataRaw>& fields) { fields.Add("cards", &CardsDataRaw::cards); }

@@ -22,6 +22,8 @@ namespace zentu
 // part comes with its data object; until then the reply's member is read past.
 struct DatabasePlayerData
 {
+    ENGINE_NAMED(DatabasePlayerData)
+
     std::int32_t age = 0; // not read by the game
     std::string playerId;
     std::string playerName;

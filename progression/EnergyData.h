@@ -23,6 +23,8 @@ class ServerTime;
 // "HardMissionEnergyCoef" reads a factor of 1; each is logged once per replacement of the table's rows.
 class EnergyData final : public DataAccessObject<EnergyData, EnergyDataRaw>
 {
+    ENGINE_NAMED(EnergyData)
+
 public:
     // Both outlive the object; the table is taken now, and later replacements of its rows are seen through it.
     EnergyData(ConfigurationsModule& configurationsModule, const ServerTime& serverTime);

@@ -13,6 +13,8 @@ namespace zentu
 // guest account is being registered. The system menu tells the player.
 class LoginLostEvent final : public EventMessage
 {
+    ENGINE_TYPE(LoginLostEvent)
+
 public:
     explicit LoginLostEvent(std::string environmentName)
         : environment(std::move(environmentName))

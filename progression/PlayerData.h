@@ -11,6 +11,8 @@ namespace zentu
 // The player's whole record as the last download gave it, owned by the account manager.
 class PlayerData final : public DataAccessObject<PlayerData, DatabasePlayerData>
 {
+    ENGINE_NAMED(PlayerData)
+
 public:
     // False until the first load.
     [[nodiscard]] bool loaded() const { return m_Loaded; }

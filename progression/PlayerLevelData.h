@@ -19,6 +19,8 @@ class PlayerLevelConfig;
 // (the last row's) has none, and its experience only grows.
 class PlayerLevelData final : public DataAccessObject<PlayerLevelData, PlayerLevelDataRaw>
 {
+    ENGINE_NAMED(PlayerLevelData)
+
 public:
     // The module outlives the object; the table is taken now, and later replacements of its rows are seen.
     explicit PlayerLevelData(ConfigurationsModule& configurationsModule);

@@ -18,6 +18,8 @@ namespace zentu
 // manager; loaded by the player-data download and again by every "creategame" reply.
 class ServerTime final : public DataAccessObject<ServerTime, ServerTimeData>
 {
+    ENGINE_NAMED(ServerTime)
+
 public:
     // time is the world's; it outlives the object.
     explicit ServerTime(const engine::Time& time);

@@ -16,6 +16,8 @@ namespace zentu
 // and a balance may go negative. Sums stop at the int range instead of overflowing.
 class WalletData final : public DataAccessObject<WalletData, WalletDataRaw>
 {
+    ENGINE_NAMED(WalletData)
+
 public:
     void AddSoftCurrency(std::int32_t amount);
     void AddHardCurrency(std::int32_t amount);

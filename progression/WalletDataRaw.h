@@ -10,6 +10,8 @@ namespace zentu
 // The player's two balances as the server sends them (the player data's member "wallet").
 struct WalletDataRaw
 {
+    ENGINE_NAMED(WalletDataRaw)
+
     std::int32_t soft = 0;
     std::int32_t hard = 0;
 

@@ -13,11 +13,11 @@ const engine::TypeRegistry<BufferServerAction<>>& BufferedActions()
 {
     static const engine::TypeRegistry<BufferServerAction<>> registry = [] {
         engine::TypeRegistry<BufferServerAction<>> actions("batched server actions");
-        actions.Register<EvolveHeroAction>("EvolveHeroAction");
-        actions.Register<UpgradeSlotAction>("UpgradeSlotAction");
-        actions.Register<CacheHeroPowerAction>("CacheHeroPowerAction");
-        actions.Register<UnlockHeroAction>("UnlockHeroAction");
-        actions.Register<UseNanoBotAction>("UseNanoBotAction");
+        actions.Register<EvolveHeroAction>();
+        actions.Register<UpgradeSlotAction>();
+        actions.Register<CacheHeroPowerAction>();
+        actions.Register<UnlockHeroAction>();
+        actions.Register<UseNanoBotAction>();
         return actions;
     }();
     return registry;

@@ -13,6 +13,8 @@ namespace zentu
 // Its fields go in the order the server reads them, whatever the order of the arguments.
 class CacheHeroPowerAction final : public BufferServerAction<DatabaseResultObject>
 {
+    ENGINE_TYPE(CacheHeroPowerAction)
+
 public:
     // For a batch read back from the device: the fields come from the stored entry.
     CacheHeroPowerAction() = default;

@@ -17,6 +17,8 @@ namespace zentu
 // retries the request.
 class DownloadError final : public EventMessage
 {
+    ENGINE_TYPE(DownloadError)
+
 public:
     explicit DownloadError(std::string errorText);
 

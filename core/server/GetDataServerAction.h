@@ -12,7 +12,7 @@
 #include "core/server/ServerReply.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/TypeNames.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/serial/EnumNames.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/Json.h"
@@ -27,7 +27,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -65,6 +64,8 @@ struct GetDataServerResult : DatabaseResultObject
 template <SerializableRecord T>
 class GetDataServerAction final : public ServerAction<GetDataServerResult<T>>, public IGetDataServerAction
 {
+    ENGINE_TEMPLATE_TYPE(GetDataServerAction, T)
+
 public:
     using GetDataServerResult = zentu::GetDataServerResult<T>;
     // The part of the player data that is the data object's record; a reference without a record when the reply
@@ -172,7 +173,7 @@ public:
 private:
     [[nodiscard]] static std::string ClassOf(const IDataAccessObject& dataObject)
     {
-        return engine::ShortTypeName(typeid(dataObject));
+        return std::string(dataObject.TypeName());
     }
 
     // False when there is no configuration index: nothing more is done with the reply.

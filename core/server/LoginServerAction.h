@@ -19,6 +19,8 @@ struct LoginServerResult : DatabaseResultObject
 // "login": logs an existing account in. The sender keeps the token from serverResult once the request is done.
 class LoginServerAction final : public ServerAction<LoginServerResult>
 {
+    ENGINE_TYPE(LoginServerAction)
+
 public:
     using LoginServerResult = zentu::LoginServerResult;
 

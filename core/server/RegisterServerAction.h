@@ -20,6 +20,8 @@ struct RegisterServerResult : DatabaseResultObject
 // "register": makes a guest account. The sender keeps the login from serverResult once the request is done.
 class RegisterServerAction final : public ServerAction<RegisterServerResult>
 {
+    ENGINE_TYPE(RegisterServerAction)
+
 public:
     using RegisterServerResult = zentu::RegisterServerResult;
 

@@ -11,6 +11,8 @@ namespace zentu
 // Published by the server module after a reply was accepted and applied, just before the finished action itself.
 class RequestDoneEvent final : public EventMessage
 {
+    ENGINE_TYPE(RequestDoneEvent)
+
 public:
     RequestDoneEvent(std::string name, float duration)
         : requestName(std::move(name))

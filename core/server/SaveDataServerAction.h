@@ -15,6 +15,8 @@ namespace zentu
 // "saveplayerdata": posts the token and then any named values, in the order given.
 class SaveDataServerAction final : public ServerAction<DatabaseResultObject>
 {
+    ENGINE_TYPE(SaveDataServerAction)
+
 public:
     // A value as the server reads it: text as it is, an integer in decimal, a boolean as "True" or "False".
     using Value = std::variant<std::string, std::int64_t, bool>;

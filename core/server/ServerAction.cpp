@@ -1,9 +1,7 @@
 #include "core/server/ServerAction.h"
 
-#include "engine/base/TypeNames.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/serial/Redaction.h"
-
-#include <typeinfo>
 
 namespace zentu
 {
@@ -33,7 +31,7 @@ const std::string* ServerAction<>::GetField(std::string_view name) const
 
 std::string ServerAction<>::ClassName() const
 {
-    return engine::ShortTypeName(typeid(*this));
+    return std::string(TypeName());
 }
 
 void ServerAction<>::DeclareFields(engine::FieldTable<ServerAction>& fields)

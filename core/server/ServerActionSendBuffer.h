@@ -21,6 +21,8 @@ struct SendBufferResult : DatabaseResultObject
 // once, on this request.
 class ServerActionSendBuffer final : public ServerAction<SendBufferResult>
 {
+    ENGINE_TYPE(ServerActionSendBuffer)
+
 public:
     using SendBufferResult = zentu::SendBufferResult;
 

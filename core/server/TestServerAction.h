@@ -10,6 +10,8 @@ namespace zentu
 // "healthcheck": asks whether the server answers at all; it posts one fixed field and needs no login.
 class TestServerAction final : public ServerAction<DatabaseResultObject>
 {
+    ENGINE_TYPE(TestServerAction)
+
 public:
     TestServerAction();
 

@@ -13,6 +13,8 @@ namespace zentu
 // game never makes one. Its fields go in the order the server reads them, whatever the order of the arguments.
 class UnlockHeroAction final : public BufferServerAction<DatabaseResultObject>
 {
+    ENGINE_TYPE(UnlockHeroAction)
+
 public:
     // For a batch read back from the device: the fields come from the stored entry.
     UnlockHeroAction() = default;

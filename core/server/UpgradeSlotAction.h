@@ -26,6 +26,8 @@ struct UpgradeSlotActionResult : DatabaseResultObject
 // fields go in the order the server reads them, whatever the order of the arguments.
 class UpgradeSlotAction final : public BufferServerAction<UpgradeSlotActionResult>
 {
+    ENGINE_TYPE(UpgradeSlotAction)
+
 public:
     using UpgradeSlotActionResult = zentu::UpgradeSlotActionResult;
 

@@ -13,6 +13,8 @@ namespace zentu
 // on the device. Its fields go in the order the server reads them, whatever the order of the arguments.
 class UseNanoBotAction final : public BufferServerAction<DatabaseResultObject>
 {
+    ENGINE_TYPE(UseNanoBotAction)
+
 public:
     // For a batch read back from the device: the fields come from the stored entry.
     UseNanoBotAction() = default;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Assert.h"
 #include "engine/base/Log.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/serial/FieldTable.h"
 
 #include <concepts>
@@ -55,6 +56,10 @@ public:
     template <typename Derived>
     requires std::derived_from<Derived, Base> && std::default_initializable<Derived>
     void Register(std::string name);
+    // Adds Derived under the name its class declares (ENGINE_TYPE or ENGINE_NAMED in its body).
+    template <typename Derived>
+    requires std::derived_from<Derived, Base> && std::default_initializable<Derived>
+    void Register() { Register<Derived>(std::string(DeclaredTypeName<Derived>())); }
 
     // A new default instance of the class registered under name; null, with a warning, for any other name.
     [[nodiscard]] std::unique_ptr<Base> Create(std::string_view name) const;

@@ -26,6 +26,8 @@ using tests::persistence::WalletDataRaw;
 
 struct HeroesDataRaw
 {
+    ENGINE_NAMED(HeroesDataRaw)
+
     std::map<std::string, int> powers; // hero id -> power
 
     static void DeclareFields(engine::FieldTable<HeroesDataRaw>& fields)
@@ -37,6 +39,8 @@ struct HeroesDataRaw
 // A data object that keeps something derived from its record: the hero ids, strongest first.
 class HeroRoster final : public zentu::DataAccessObject<HeroRoster, HeroesDataRaw>
 {
+    ENGINE_NAMED(HeroRoster)
+
 public:
     [[nodiscard]] const std::vector<std::string>& Strongest() const { return m_Strongest; }
 
@@ -173,6 +177,7 @@ TEST_P(RefusedLoadTest, KeepsTheRecordAndAnnouncesNothing)
 
 struct PremiumWalletDataRaw final : WalletDataRaw
 {
+    ENGINE_NAMED(PremiumWalletDataRaw)
 };
 
 void LoadFrom(WalletData& wallet, zentu::BasicSerializationProvider provider)

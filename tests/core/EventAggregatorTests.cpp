@@ -32,17 +32,21 @@ public:
 
 class GetPlayerDataAction final : public zentu::EventMessage, public IGetDataAction
 {
+    ENGINE_TYPE(GetPlayerDataAction)
+
 public:
     [[nodiscard]] std::string ActionId() const override { return "getplayerdata"; }
 };
 
 class DownloadError final : public zentu::EventMessage
 {
+    ENGINE_TYPE(DownloadError)
 };
 
 // Never published: its subscribers must hear nothing.
 class EndGameAction final : public zentu::EventMessage
 {
+    ENGINE_TYPE(EndGameAction)
 };
 
 namespace mission
@@ -52,6 +56,7 @@ class GameController
 public:
     class MissionEndEventData final : public zentu::EventMessage
     {
+        ENGINE_TYPE(MissionEndEventData)
     };
 };
 } // namespace mission

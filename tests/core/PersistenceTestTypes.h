@@ -17,6 +17,8 @@ namespace tests::persistence
 
 struct SettingsRawData
 {
+    ENGINE_NAMED(SettingsRawData)
+
     float soundEffectsVolume = 1.0f;
     std::string language = "en";
     std::map<std::string, int> tutorialSteps;
@@ -31,6 +33,8 @@ struct SettingsRawData
 
 struct WalletDataRaw
 {
+    ENGINE_NAMED(WalletDataRaw)
+
     int softCurrency = 0;
     int hardCurrency = 0;
 
@@ -45,6 +49,8 @@ struct SessionAnalytics
 {
     struct SessionAnalyticsData
     {
+        ENGINE_NAMED(SessionAnalyticsData)
+
         int sessionCount = 0;
         std::vector<std::string> reportedOnce;
 
@@ -97,6 +103,8 @@ inline const engine::TypeRegistry<BufferedAction>& BufferedActions()
 
 struct BufferedActionsData
 {
+    ENGINE_NAMED(BufferedActionsData)
+
     std::vector<std::unique_ptr<BufferedAction>> actions;
     std::unique_ptr<BufferedAction> current;
 
@@ -110,12 +118,16 @@ struct BufferedActionsData
 // Data objects over those records. Each shows its record, which the game's data classes keep to themselves.
 class SettingsData final : public zentu::DataAccessObject<SettingsData, SettingsRawData>
 {
+    ENGINE_NAMED(SettingsData)
+
 public:
     [[nodiscard]] const std::shared_ptr<SettingsRawData>& Raw() const { return m_RawData; }
 };
 
 class WalletData final : public zentu::DataAccessObject<WalletData, WalletDataRaw>
 {
+    ENGINE_NAMED(WalletData)
+
 public:
     [[nodiscard]] const std::shared_ptr<WalletDataRaw>& Raw() const { return m_RawData; }
 };

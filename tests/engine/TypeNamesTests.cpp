@@ -1,5 +1,7 @@
 #include "engine/base/TypeNames.h"
 
+#include "engine/base/TypeInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -140,5 +142,62 @@ INSTANTIATE_TEST_SUITE_P(
         ShortNameCase{"ClassLocalToAConstMemberFunction", &samples::Spawner().LocalOfConstMember(), "SpawnedEvent"},
         ShortNameCase{"ClassLocalToALambda", &samples::Spawner::LocalOfLambda(), "SpawnedEvent"}),
     [](const ::testing::TestParamInfo<ShortNameCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Declared names: what stored keys and logs use, whatever the compiler calls the class.
+namespace declared
+{
+
+struct WalletRecord
+{
+    ENGINE_NAMED(WalletRecord)
+};
+
+// Derives its base's name without declaring its own: it must not pass for its base.
+struct PremiumWalletRecord : WalletRecord
+{
+};
+
+struct Undeclared
+{
+};
+
+template <typename TRecord>
+struct Download
+{
+    ENGINE_NAMED(Download)
+};
+
+struct Action
+{
+    virtual ~Action() = default;
+    [[nodiscard]] virtual std::string_view TypeName() const = 0;
+    [[nodiscard]] virtual engine::TypeId GetTypeId() const = 0;
+};
+
+template <typename TRecord>
+struct NamedDownload final : Action
+{
+    ENGINE_TEMPLATE_TYPE(NamedDownload, TRecord)
+};
+
+} // namespace declared
+
+static_assert(engine::DeclaresTypeName<declared::WalletRecord>);
+static_assert(!engine::DeclaresTypeName<declared::PremiumWalletRecord>, "an inherited name is not the class's own");
+static_assert(!engine::DeclaresTypeName<declared::Undeclared>);
+static_assert(engine::DeclaresTypeName<declared::Download<declared::WalletRecord>>);
+
+TEST(DeclaredTypeName, IsTheNameInTheClassBodyWithATemplatesArgumentNamedTheSameWay)
+{
+    EXPECT_EQ(engine::DeclaredTypeName<declared::WalletRecord>(), "WalletRecord");
+    EXPECT_EQ(engine::DeclaredTypeName<declared::NamedDownload<declared::WalletRecord>>(),
+              "NamedDownload<WalletRecord>");
+    EXPECT_EQ(engine::DeclaredTypeName<declared::NamedDownload<declared::NamedDownload<declared::WalletRecord>>>(),
+              "NamedDownload<NamedDownload<WalletRecord>>");
+    const declared::NamedDownload<declared::WalletRecord> download;
+    const declared::Action& action = download;
+    EXPECT_EQ(action.TypeName(), "NamedDownload<WalletRecord>");
+    EXPECT_EQ(action.GetTypeId(), engine::TypeIdOf<declared::NamedDownload<declared::WalletRecord>>());
+}
 
 } // namespace

@@ -20,6 +20,8 @@ namespace tests::account
 // object can take that very part of the reply.
 struct WalletRecord
 {
+    ENGINE_NAMED(WalletRecord)
+
     int soft = 0;
     int hard = 0;
 
@@ -32,6 +34,8 @@ struct WalletRecord
 
 struct LevelRecord
 {
+    ENGINE_NAMED(LevelRecord)
+
     int level = 0;
     int levelXp = 0;
 
@@ -44,6 +48,8 @@ struct LevelRecord
 
 struct EnergyRecord
 {
+    ENGINE_NAMED(EnergyRecord)
+
     int amount = 0;
     std::int64_t next = 0;
 
@@ -56,6 +62,8 @@ struct EnergyRecord
 
 struct TestPlayerData
 {
+    ENGINE_NAMED(TestPlayerData)
+
     std::string playerId;
     std::string playerName;
     std::shared_ptr<EnergyRecord> energy;
@@ -99,24 +107,32 @@ private:
 
 class WholeRecordData final : public NotingData<WholeRecordData, TestPlayerData>
 {
+    ENGINE_NAMED(WholeRecordData)
+
 public:
     using NotingData::NotingData;
 };
 
 class WalletData final : public NotingData<WalletData, WalletRecord>
 {
+    ENGINE_NAMED(WalletData)
+
 public:
     using NotingData::NotingData;
 };
 
 class PlayerLevelData final : public NotingData<PlayerLevelData, LevelRecord>
 {
+    ENGINE_NAMED(PlayerLevelData)
+
 public:
     using NotingData::NotingData;
 };
 
 class EnergyData final : public NotingData<EnergyData, EnergyRecord>
 {
+    ENGINE_NAMED(EnergyData)
+
 public:
     using NotingData::NotingData;
 };

@@ -28,6 +28,8 @@ using zentu::ServerReplyError;
 // A batched action of the tests' own, so the batched reply rules are seen apart from any game class.
 class CountedBatchedAction final : public zentu::BufferServerAction<zentu::DatabaseResultObject>
 {
+    ENGINE_TYPE(CountedBatchedAction)
+
 public:
     [[nodiscard]] std::string_view id() const override { return "countedbatch"; }
     void OnSuccess() override { ++successes; }
@@ -208,6 +210,8 @@ struct RewardListResult : zentu::DatabaseResultObject
 
 class RewardListAction final : public ServerAction<RewardListResult>
 {
+    ENGINE_TYPE(RewardListAction)
+
 public:
     [[nodiscard]] std::string_view id() const override { return "endgame"; }
     void OnSuccess() override {}

@@ -37,6 +37,8 @@ constexpr const char* EvolveBatch =
 template <typename Base>
 class WordlessFailure final : public Base
 {
+    ENGINE_TYPE(WordlessFailure)
+
 public:
     [[nodiscard]] std::string_view id() const override { return "wordless"; }
     void OnSuccess() override
@@ -53,6 +55,8 @@ using WordlessFailureBatchedAction = WordlessFailure<zentu::BufferServerAction<z
 // A batched action whose local apply hands the next change to the server at once (a hero that evolves again).
 class ChainingBatchedAction final : public zentu::BufferServerAction<zentu::DatabaseResultObject>
 {
+    ENGINE_TYPE(ChainingBatchedAction)
+
 public:
     explicit ChainingBatchedAction(zentu::ServerModule& server)
         : m_Server(&server)

@@ -44,6 +44,8 @@ struct CoreSceneParts;
 // An action of the tests' own: sent at once, its reply the common head, with fields a test chooses.
 class ProbeAction final : public zentu::ServerAction<zentu::DatabaseResultObject>
 {
+    ENGINE_TYPE(ProbeAction)
+
 public:
     explicit ProbeAction(std::string route = "healthcheck", zentu::ServerAction<>::PostData fields = {})
         : m_Route(std::move(route))
