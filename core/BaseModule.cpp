@@ -14,6 +14,7 @@ namespace zentu
 
 void BaseModule::InjectDependencies(engine::Injector& injector)
 {
+    engine::Component::InjectDependencies(injector);
     injector.Call(*this, &BaseModule::Construct);
 }
 

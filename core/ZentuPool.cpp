@@ -61,6 +61,7 @@ void ZentuPool::DeclareFields(engine::FieldTable<ZentuPool>& fields)
 
 void ZentuPool::InjectDependencies(engine::Injector& injector)
 {
+    engine::Component::InjectDependencies(injector);
     injector.Call(*this, &ZentuPool::Construct);
 }
 

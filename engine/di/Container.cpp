@@ -176,8 +176,14 @@ void Container::RunInjection(const detail::Requester& requester, Object* target,
 void Container::InjectComponent(Component& component, const detail::Requester* cause)
 {
     const detail::Requester requester{detail::Requester::Kind::Component, &component, nullptr, this, cause};
+    component.m_InjectionReachedBase = false;
     RunInjection(requester, &component, &component.Owner(),
                  [&component](Injector& injector) { component.InjectDependencies(injector); });
+    // A base class whose Construct never ran would leave the component half made, without a word.
+    if (!component.m_InjectionReachedBase)
+        throw ResolveError(Concat("Injection of ", detail::Describe(requester),
+                                  " did not reach engine::Component::InjectDependencies: a class of its hierarchy "
+                                  "leaves out its base class's InjectDependencies call"));
 }
 
 bool Container::AddedHere(Component& component) const

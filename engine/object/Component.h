@@ -145,8 +145,13 @@ public:
 
     // Called by the dependency-injection container before any callback of a component it injects. A class with
     // collaborators overrides it: it calls its base class's version first, then hands its own Construct method to
-    // the injector, so every class of the hierarchy is constructed base first.
-    virtual void InjectDependencies(Injector& injector) { (void)injector; }
+    // the injector, so every class of the hierarchy is constructed base first. The calls end here: an injection
+    // that does not reach this one (a class left out its base class's call) fails, naming the component.
+    virtual void InjectDependencies(Injector& injector)
+    {
+        (void)injector;
+        m_InjectionReachedBase = true;
+    }
 
     // Which frame callbacks, and which event callbacks, type T overrides. A type whose override is not public is
     // assumed to override.
@@ -180,6 +185,7 @@ private:
     bool m_PendingDestroy = false;
     bool m_DestroyedDelivered = false;
     bool m_InjectionFailed = false;
+    bool m_InjectionReachedBase = false; // set by Component::InjectDependencies, read by the injecting container
     bool m_Refused = false; // a second one of a one-per-object kind: never created, injected or enabled
 };
 

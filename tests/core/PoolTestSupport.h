@@ -82,7 +82,11 @@ public:
     std::vector<std::string> events;
     engine::Scene* injectedFrom = nullptr; // the engine scene of the root it was given
 
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Alien::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Alien::Construct);
+    }
     void OnCreated() override { events.emplace_back("OnCreated"); }
     void OnEnabled() override { events.emplace_back("OnEnabled"); }
 

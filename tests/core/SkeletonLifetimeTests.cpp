@@ -60,7 +60,11 @@ class LedgerUser final : public engine::Component
     ENGINE_TYPE(LedgerUser)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &LedgerUser::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &LedgerUser::Construct);
+    }
     void OnDestroyed() override { m_Journal->Add("LedgerUser.OnDestroyed"); }
 
 private:

@@ -137,7 +137,11 @@ class JournalHook final : public engine::Component, public zentu::ICoreManagerIm
     ENGINE_TYPE(JournalHook)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &JournalHook::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &JournalHook::Construct);
+    }
     void Init() override { m_Journal->Add("Hook.Init"); }
     void DoUpdate() override { m_Journal->Add("Hook.DoUpdate"); }
 

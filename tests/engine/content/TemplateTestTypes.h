@@ -51,7 +51,11 @@ public:
 class Noted : public engine::Component
 {
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Noted::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Noted::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;

@@ -46,7 +46,11 @@ class Barrel final : public Noted
     ENGINE_TYPE(Barrel)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Barrel::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        Noted::InjectDependencies(injector);
+        injector.Call(*this, &Barrel::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;
@@ -62,7 +66,11 @@ class Turret final : public Noted
     ENGINE_TYPE(Turret)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Turret::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        Noted::InjectDependencies(injector);
+        injector.Call(*this, &Turret::Construct);
+    }
     void Construct(Journal& journal, Ammo& ammo)
     {
         m_Journal = &journal;
@@ -82,7 +90,11 @@ class Flash final : public Noted
     ENGINE_TYPE(Flash)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Flash::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        Noted::InjectDependencies(injector);
+        injector.Call(*this, &Flash::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;
@@ -97,7 +109,11 @@ class Scope final : public Noted
     ENGINE_ONE_PER_OBJECT(Scope)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Scope::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        Noted::InjectDependencies(injector);
+        injector.Call(*this, &Scope::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;

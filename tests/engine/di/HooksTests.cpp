@@ -80,7 +80,11 @@ class Updater final : public engine::Component
     ENGINE_TYPE(Updater)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Updater::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Updater::Construct);
+    }
     void Construct(Journal& journal) { m_Journal = &journal; }
     void OnCreated() override { m_Journal->Write("component created"); }
     void OnFixedUpdate(float) override { m_Journal->Write("fixed update"); }

@@ -7,6 +7,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 
+#include "tests/support/CapturedLog.h"
 #include "tests/support/TestScene.h"
 
 #include <gmock/gmock.h>
@@ -40,7 +41,11 @@ class Unit : public engine::Component
     ENGINE_TYPE(Unit)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Unit::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Unit::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;
@@ -84,6 +89,26 @@ public:
     }
 
     Scope* m_Scope = nullptr;
+};
+
+// Forgets its base class's call, so Unit and Soldier are never constructed.
+class Recruit final : public Soldier
+{
+    ENGINE_TYPE(Recruit)
+
+public:
+    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Recruit::Construct); }
+    void Construct(Journal& journal) { journal.lines.push_back("Recruit"); }
+};
+
+// Derives from the component base directly and forgets its call all the same.
+class Deserter final : public engine::Component
+{
+    ENGINE_TYPE(Deserter)
+
+public:
+    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Deserter::Construct); }
+    void Construct(Journal& journal) { journal.lines.push_back("Deserter"); }
 };
 
 // A data asset: not a component, injected all the same.
@@ -148,7 +173,11 @@ class Cockpit final : public engine::Component
     ENGINE_TYPE(Cockpit)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Cockpit::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Cockpit::Construct);
+    }
     void Construct(Ref<RadarWindow> radar, Ref<RadarWindow> spare, Ref<TurretWindow> turret)
     {
         references = {radar.Context(), spare.Context(), turret.Context()};
@@ -218,6 +247,52 @@ TEST_F(InjectorTest, MissingRequiredParameterStopsThatMethodAndNamesTypeComponen
     }
     EXPECT_EQ(m_Journal.lines, (std::vector<std::string>{"Unit", "Soldier without radio"}))
         << "the method with the missing parameter ran anyway";
+}
+
+TEST_F(InjectorTest, AForgottenBaseClassCallFailsTheInjectionNamingTheComponent)
+{
+    struct Case
+    {
+        const char* name;
+        engine::Component& (*add)(engine::GameObject&);
+    };
+    const Case cases[] = {
+        {"Recruit", [](engine::GameObject& object) -> engine::Component& { return object.AddComponent<Recruit>(); }},
+        {"Deserter", [](engine::GameObject& object) -> engine::Component& { return object.AddComponent<Deserter>(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Journal.lines.clear();
+        engine::Component& component = c.add(Spawn("Squad", c.name));
+        try
+        {
+            m_Level.Inject(component);
+            FAIL() << "a class without its base class's call went unnoticed";
+        }
+        catch (const engine::ResolveError& error)
+        {
+            const std::string message = error.what();
+            EXPECT_THAT(message, HasSubstr(std::string(c.name) + " on 'Squad/" + c.name + "'"));
+            EXPECT_THAT(message, HasSubstr("leaves out its base class's InjectDependencies call"));
+        }
+        EXPECT_EQ(m_Journal.lines, std::vector<std::string>{c.name}) << "only its own method could run";
+    }
+}
+
+TEST_F(InjectorTest, AForgottenBaseClassCallInASceneDisablesThatComponentAloneAndSaysSo)
+{
+    tests::CapturedLog log;
+    Deserter& deserter = m_Scene.Spawn("Deserter").AddComponent<Deserter>();
+    Soldier& soldier = m_Scene.Spawn("Soldier").AddComponent<Soldier>();
+
+    m_Level.InjectHierarchy(deserter.Owner());
+    m_Level.InjectHierarchy(soldier.Owner());
+
+    EXPECT_TRUE(deserter.InjectionFailed());
+    EXPECT_FALSE(deserter.Enabled());
+    EXPECT_FALSE(soldier.InjectionFailed());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "Injection of Deserter on 'Deserter'"));
 }
 
 TEST_F(InjectorTest, PlainObjectIsInjectedAndCanAskForItsContext)

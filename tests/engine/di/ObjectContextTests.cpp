@@ -63,7 +63,11 @@ class AimReader final : public engine::Component
     ENGINE_TYPE(AimReader)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &AimReader::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &AimReader::Construct);
+    }
     void Construct(Journal& journal, AimInputProcessor* aimInput, engine::Container& container)
     {
         m_Journal = &journal;

@@ -59,7 +59,11 @@ class HubUser final : public engine::Component
     ENGINE_TYPE(HubUser)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &HubUser::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &HubUser::Construct);
+    }
     void Construct(Journal& journal, Hub& hub)
     {
         m_Journal = &journal;
@@ -86,7 +90,11 @@ class Member final : public engine::Component
     ENGINE_TYPE(Member)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Member::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Member::Construct);
+    }
     void Construct(Journal& journal)
     {
         m_Journal = &journal;
@@ -108,7 +116,11 @@ class Reader final : public engine::Component
     ENGINE_TYPE(Reader)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Reader::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Reader::Construct);
+    }
     void Construct(Journal& journal, Tagged& nearest, LevelService* service)
     {
         m_Journal = &journal;
@@ -140,7 +152,11 @@ class SceneLoader final : public engine::Component, public ISceneLoader
     ENGINE_TYPE(SceneLoader)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &SceneLoader::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &SceneLoader::Construct);
+    }
     void Construct(Journal& journal, Tagged& nearest)
     {
         m_Journal = &journal;
@@ -161,7 +177,11 @@ class LoaderUser final : public engine::Component
     ENGINE_TYPE(LoaderUser)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &LoaderUser::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &LoaderUser::Construct);
+    }
     void Construct(ISceneLoader& sceneLoader) { loader = &sceneLoader; }
 
     ISceneLoader* loader = nullptr;
@@ -173,7 +193,11 @@ class ScreenRoot final : public engine::Component, public ISceneLoader
     ENGINE_TYPE(ScreenRoot)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &ScreenRoot::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &ScreenRoot::Construct);
+    }
     void Construct(engine::Container& container) { m_Container = &container; }
     void OnCreated() override
     {

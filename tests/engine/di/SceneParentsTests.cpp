@@ -39,7 +39,11 @@ class Map final : public engine::Component
     ENGINE_TYPE(Map)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Map::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Map::Construct);
+    }
     void Construct(PlayerController* playerController, LoadingOverlay* loadingOverlay)
     {
         player = playerController;

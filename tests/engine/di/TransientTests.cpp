@@ -73,7 +73,11 @@ class Gun final : public engine::Component
     ENGINE_TYPE(Gun)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &Gun::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &Gun::Construct);
+    }
     void Construct(Shot& first, Shot& second, std::unique_ptr<Shot> owned)
     {
         a = &first;
@@ -92,7 +96,11 @@ class HeroPool final : public engine::Component
     ENGINE_TYPE(HeroPool)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &HeroPool::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &HeroPool::Construct);
+    }
     void Construct(PoolSettings& poolSettings) { settings = &poolSettings; }
     PoolSettings* settings = nullptr;
 };
@@ -102,7 +110,11 @@ class ItemPool final : public engine::Component
     ENGINE_TYPE(ItemPool)
 
 public:
-    void InjectDependencies(engine::Injector& injector) override { injector.Call(*this, &ItemPool::Construct); }
+    void InjectDependencies(engine::Injector& injector) override
+    {
+        engine::Component::InjectDependencies(injector);
+        injector.Call(*this, &ItemPool::Construct);
+    }
     void Construct(PoolSettings& poolSettings) { settings = &poolSettings; }
     PoolSettings* settings = nullptr;
 };
