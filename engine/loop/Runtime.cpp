@@ -5,6 +5,7 @@
 #include "engine/anim/UIClip.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/TemplateLoader.h"
 #include "engine/di/Binder.h"
@@ -30,13 +31,14 @@ namespace engine
 
 Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     : m_Backend(&backend)
+    , m_Components(std::make_unique<ComponentRegistry>())
     , m_Loop(backend, m_World)
     , m_Contexts(options.coreSceneName
                      ? std::make_unique<SceneContexts>(m_World.Scenes(), m_Project, std::move(*options.coreSceneName))
                      : nullptr)
     , m_Ticks(m_Loop, m_Project)
 {
-    RegisterEngineComponents(m_Components);
+    RegisterEngineComponents(*m_Components);
     m_Loop.SetApplicationEvents(&m_Application);
     m_Loop.SetDeviceFacts(&m_Device);
     backend.FollowScreenSleep(&m_ScreenSleep);
@@ -78,8 +80,8 @@ std::size_t Runtime::UseContent(Resources& resources)
         if (const auto settings = resources.Load<PhysicsSettings>(PhysicsSettingsPath))
             m_World.System<PhysicsWorld>()->ApplySettings(*settings);
     }
-    RegisterTemplateType(resources, m_World.Scenes(), m_Components);
-    return RegisterContentScenes(m_World.Scenes(), resources, m_Components);
+    RegisterTemplateType(resources, m_World.Scenes(), *m_Components);
+    return RegisterContentScenes(m_World.Scenes(), resources, *m_Components);
 }
 
 void Runtime::StartProject()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/content/ComponentRegistry.h"
 #include "engine/di/Container.h"
 #include "engine/loop/ContainerTicks.h"
 #include "engine/loop/MainLoop.h"
@@ -17,6 +16,7 @@
 namespace engine
 {
 
+class ComponentRegistry;
 class IBackend;
 class Resources;
 class SceneContexts;
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] Container& Project() { return m_Project; }
     // Null without RuntimeOptions::coreSceneName.
     [[nodiscard]] SceneContexts* Contexts() const { return m_Contexts.get(); }
-    [[nodiscard]] ComponentRegistry& Components() { return m_Components; }
+    [[nodiscard]] ComponentRegistry& Components() { return *m_Components; }
     [[nodiscard]] ApplicationEvents& Application() { return m_Application; }
     [[nodiscard]] SystemDeviceInfo& Device() { return m_Device; }
     [[nodiscard]] ScreenSleep& GetScreenSleep() { return m_ScreenSleep; }
@@ -75,7 +75,8 @@ private:
     IBackend* m_Backend;
     // Before the world: the last callbacks of the world's teardown may still load a template with them, resolve
     // through the project or hear the application's events.
-    ComponentRegistry m_Components;
+    // Held apart, so that this header (included by the game and every test) stays clear of the JSON library.
+    std::unique_ptr<ComponentRegistry> m_Components;
     ApplicationEvents m_Application;
     ScreenSleep m_ScreenSleep;
     SystemDeviceInfo m_Device;
