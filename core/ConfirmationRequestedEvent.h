@@ -14,6 +14,8 @@ namespace zentu
 // later ones do nothing.
 class ConfirmationRequestedEvent final : public EventMessage
 {
+    ENGINE_TYPE(ConfirmationRequestedEvent)
+
 public:
     ConfirmationRequestedEvent(std::string title, std::string text, std::string button, std::function<void()> clicked);
 

@@ -18,6 +18,8 @@ class CommonAnalytlytics final
 public:
     class CommonAnalyticsData final : public EventMessage
     {
+        ENGINE_TYPE(CommonAnalyticsData)
+
     public:
         using Value = std::variant<std::string, std::int32_t>;
         using Values = std::vector<std::pair<std::string, Value>>;

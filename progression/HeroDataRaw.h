@@ -51,6 +51,8 @@ struct HeroDataRaw
 // The player data's "heroes": every hero's record by hero id. Records of ids no hero of the roster has are kept.
 struct HeroesDataRaw
 {
+    ENGINE_NAMED(HeroesDataRaw)
+
     std::map<std::string, HeroDataRaw> heroes;
 
     static void DeclareFields(engine::FieldTable<HeroesDataRaw>& fields)

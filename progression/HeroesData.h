@@ -20,6 +20,8 @@ class IItem;
 // operations; the next download replaces it whole.
 class HeroesData final : public DataAccessObject<HeroesData, HeroesDataRaw>
 {
+    ENGINE_NAMED(HeroesData)
+
 public:
     // The manager outlives the object.
     explicit HeroesData(HeroManager& heroManager);

@@ -19,6 +19,8 @@ class PersistenceModule;
 // when the player presses Play.
 class MissionPreselectsData final : public DataAccessObject<MissionPreselectsData, MissionPreselectsDataRaw>
 {
+    ENGINE_NAMED(MissionPreselectsData)
+
 public:
     // The hero lookup and the module outlive the object.
     MissionPreselectsData(const IHeroLookup& heroManager, PersistenceModule& persistenceModule);

@@ -15,6 +15,8 @@ namespace zentu
 // (its decimal text is the JSON key), the hero ids of the leader and then of the wingmen that were set.
 struct MissionPreselectsDataRaw
 {
+    ENGINE_NAMED(MissionPreselectsDataRaw)
+
     std::optional<std::map<std::int32_t, std::vector<std::string>>> missionSelects;
 
     static void DeclareFields(engine::FieldTable<MissionPreselectsDataRaw>& fields)

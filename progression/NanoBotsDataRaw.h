@@ -15,6 +15,8 @@ namespace zentu
 // id, in the order the server wrote them. A record without a map has none.
 struct NanoBotsDataRaw
 {
+    ENGINE_NAMED(NanoBotsDataRaw)
+
     using Counts = std::vector<std::pair<std::string, std::int32_t>>;
 
     std::optional<Counts> nanoBots;

@@ -22,6 +22,8 @@ class ServerModule;
 // which granted it. Changed in memory only.
 class NanobotsData final : public DataAccessObject<NanobotsData, NanoBotsDataRaw>
 {
+    ENGINE_NAMED(NanobotsData)
+
 public:
     // The modules outlive the object; the table is taken now, and later replacements of its rows are seen.
     NanobotsData(ConfigurationsModule& configurationsModule, ServerModule& serverModule);

@@ -12,6 +12,8 @@ class PersistenceModule;
 // every change. The sound buttons toggle the volume, the mission's sounds read it.
 class SettingsData final : public DataAccessObject<SettingsData, SettingsRawData>
 {
+    ENGINE_NAMED(SettingsData)
+
 public:
     // The module outlives the object.
     explicit SettingsData(PersistenceModule& persistenceModule);

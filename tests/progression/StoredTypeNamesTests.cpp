@@ -2,6 +2,7 @@
 // players' devices were written under the compiler's class names shortened to the class alone: each declared name
 // must stay that name, or a stored record would no longer be found.
 
+#include "core/ConfirmationRequestedEvent.h"
 #include "core/LanguageChanged.h"
 #include "core/SceneEvents.h"
 #include "core/server/CacheHeroPowerAction.h"
@@ -19,15 +20,24 @@
 #include "core/server/UseNanoBotAction.h"
 #include "progression/CardsData.h"
 #include "progression/CardsDataRaw.h"
+#include "progression/CommonAnalytlytics.h"
 #include "progression/DatabasePlayerData.h"
 #include "progression/EnergyData.h"
 #include "progression/EnergyDataRaw.h"
+#include "progression/HeroDataRaw.h"
+#include "progression/HeroesData.h"
 #include "progression/LoginLostEvent.h"
+#include "progression/MissionPreselectsData.h"
+#include "progression/MissionPreselectsDataRaw.h"
+#include "progression/NanoBotsDataRaw.h"
+#include "progression/NanobotsData.h"
 #include "progression/PlayerData.h"
 #include "progression/PlayerLevelData.h"
 #include "progression/PlayerLevelDataRaw.h"
 #include "progression/ServerTime.h"
 #include "progression/ServerTimeData.h"
+#include "progression/SettingsData.h"
+#include "progression/SettingsRawData.h"
 #include "progression/WalletData.h"
 #include "progression/WalletDataRaw.h"
 
@@ -72,6 +82,14 @@ TEST(StoredTypeNames, EveryStoredOrLoggedClassDeclaresTheNameItsRecordsWereWritt
         Named<zentu::ServerTimeData>(),
         Named<zentu::CardsData>(),
         Named<zentu::CardsDataRaw>(),
+        Named<zentu::HeroesData>(),
+        Named<zentu::HeroesDataRaw>(),
+        Named<zentu::NanobotsData>(),
+        Named<zentu::NanoBotsDataRaw>(),
+        Named<zentu::SettingsData>(),
+        Named<zentu::SettingsRawData>(),
+        Named<zentu::MissionPreselectsData>(),
+        Named<zentu::MissionPreselectsDataRaw>(),
         // Server actions, by which the log names each request, the player-data download among them.
         Named<zentu::GetDataServerAction<zentu::DatabasePlayerData>>(),
         Named<zentu::LoginServerAction>(),
@@ -89,6 +107,8 @@ TEST(StoredTypeNames, EveryStoredOrLoggedClassDeclaresTheNameItsRecordsWereWritt
         Named<zentu::RequestDoneEvent>(),
         Named<zentu::LoginLostEvent>(),
         Named<zentu::LanguageChanged>(),
+        Named<zentu::ConfirmationRequestedEvent>(),
+        Named<zentu::CommonAnalytlytics::CommonAnalyticsData>(),
         Named<zentu::SceneLoadingStartedEvent>(),
         Named<zentu::SceneLoadProgressEvent>(),
         Named<zentu::SceneLoadedEvent>(),
