@@ -3,6 +3,11 @@
 #include "gui/diagnostics/GUIEventButtonClick.h"
 #include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
+#include "gui/layout/GUICustomImageStretch.h"
+#include "gui/layout/GUIGrid.h"
+#include "gui/layout/GUISafeAreaAnchor.h"
+#include "gui/layout/GUITable.h"
+#include "gui/layout/ImageFillAngleEnds.h"
 #include "gui/presets/Colors.h"
 #include "gui/presets/Gradients.h"
 
@@ -17,6 +22,11 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<LogModule>();
     registry.Register<GUIEventTrackingModule>();
     registry.Register<GUIEventButtonClick>();
+    registry.Register<GUIGrid>();
+    registry.Register<GUITable>();
+    registry.Register<GUISafeAreaAnchor>();
+    registry.Register<ImageFillAngleEnds>();
+    registry.Register<GUICustomImageStretch>();
 }
 
 void RegisterGuiAssets(engine::Resources& resources)

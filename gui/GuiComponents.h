@@ -9,8 +9,8 @@ class Resources;
 namespace zentu
 {
 
-// Adds the GUI layer's components (the diagnostics modules and the tracked button) to the types that scene and
-// template files may name.
+// Adds the GUI layer's components (the diagnostics modules, the tracked button, the layouts and the safe-area and
+// image helpers) to the types that scene and template files may name.
 void RegisterGuiComponents(engine::ComponentRegistry& registry);
 // Lets resources read the GUI layer's data assets (the colour and gradient presets).
 void RegisterGuiAssets(engine::Resources& resources);

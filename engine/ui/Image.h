@@ -91,6 +91,9 @@ public:
 
 protected:
     [[nodiscard]] bool MeshInputsChanged() override;
+    // For a kind that builds a mesh of its own in place of the image's: notes what stands now as what the mesh was
+    // built from, as the image's own build does, so MeshInputsChanged() holds false until a setting changes.
+    void RememberMeshInputs() { m_BuiltFrom = CurrentInputs(); }
 
 private:
     struct MeshInputs
