@@ -11,6 +11,7 @@
 #include "engine/object/Handle.h"
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -54,6 +55,9 @@ public:
     // An existing instance, neither owned nor injected by the container. An engine object gives none once it is
     // destroyed; any other instance must outlive the binding.
     void ToInstance(Contract& instance);
+    // A copy of value that the binding keeps while it lasts; every resolution gives that copy. For settings handed
+    // to one class (with WhenInjectedInto); an engine object is bound with ToInstance instead.
+    void ToValue(Contract value);
     // The one Impl of this context, made at the first resolve with ConstructorParams resolved as an injected
     // method's parameters are (X& required, X* optional, ...), then injected itself when it has an
     // InjectDependencies(Injector&) member; the context owns it until its cache is cleared. Every To<Impl> and
@@ -190,6 +194,16 @@ void Binder<Contract>::ToInstance(Contract& instance)
     m_Container->AddBinding(
         TypeIdOf<Contract>(), typeid(Contract),
         [pointer](const detail::Requester&, const detail::ExtraArguments*) { return Give(pointer); }, m_Options);
+}
+
+template <typename Contract>
+void Binder<Contract>::ToValue(Contract value)
+{
+    static_assert(!std::is_base_of_v<Object, Contract>, "an engine object is bound with ToInstance");
+    auto kept = std::make_shared<Contract>(std::move(value));
+    m_Container->AddBinding(
+        TypeIdOf<Contract>(), typeid(Contract),
+        [kept](const detail::Requester&, const detail::ExtraArguments*) { return Give(kept.get()); }, m_Options);
 }
 
 template <typename Contract>

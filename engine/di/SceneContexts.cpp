@@ -1,6 +1,7 @@
 #include "engine/di/SceneContexts.h"
 
 #include "engine/base/Log.h"
+#include "engine/di/Binder.h"
 #include "engine/di/Container.h"
 #include "engine/di/Installer.h"
 #include "engine/di/ObjectContext.h"
@@ -82,6 +83,8 @@ void SceneContexts::OnSceneBuilt(Scene& scene)
 {
     m_Contexts.push_back({&scene, std::make_unique<Container>(scene.Name(), &ParentFor(scene))});
     Container& container = *m_Contexts.back().context;
+    // What the scene's context makes (a pool's holder object, say) goes into the scene itself.
+    container.Bind<Scene>().ToInstance(scene);
     std::vector<Handle<Component>> components;
     std::vector<Handle<ObjectContext>> objectContexts;
     ComponentsOf(scene, components, objectContexts);

@@ -14,7 +14,8 @@ class Scene;
 
 /// Gives every scene a dependency-injection context as the SceneManager builds it. The core scene's context has
 /// the project's as its parent; every other scene's has the core scene's (the project's while no core scene is
-/// loaded), unless the scene names another loaded scene with a ParentSceneContext. Once a scene is built, before any
+/// loaded), unless the scene names another loaded scene with a ParentSceneContext. A scene's context gives the scene
+/// itself (engine::Scene). Once a scene is built, before any
 /// of its callbacks, its installers run, then every component of it, inactive ones included, is injected in walk
 /// order (a component whose injection fails is logged and disabled), then its object contexts are built, then its
 /// hooks are initialised. Once a scene has unloaded, its disposables are disposed, the singles of its context
