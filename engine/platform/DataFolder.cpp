@@ -1,6 +1,7 @@
 #include "engine/platform/DataFolder.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,19 +59,6 @@ bool IsDirectory(const std::filesystem::path& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Makes the names in a folder (new, renamed or removed entries) survive a power cut; false with errno set.
-bool FlushFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return flushed;
-}
-
 // mkdir for one level; true when a folder is there afterwards.
 bool MakeFolder(const std::filesystem::path& path)
 {
@@ -100,22 +88,6 @@ bool MakeFolders(const std::filesystem::path& path)
             continue;
         if (!IsDirectory(partial) && !MakeFolder(partial))
             return false;
-    }
-    return true;
-}
-
-bool WriteWhole(int fd, std::string_view content)
-{
-    while (!content.empty())
-    {
-        const ::ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
@@ -248,46 +220,12 @@ bool DataFolder::WriteAtomically(std::string_view name, std::string_view content
     const auto target = Resolve(name, "write");
     if (!target || !EnsureRootExists())
         return false;
-
-    // A hidden name in the same folder: rename is atomic only within one file system.
-    std::string temporary = (target->parent_path() / ("." + target->filename().string() + ".tmp-XXXXXX")).string();
-    // mkostemp creates the file 0600 whatever the umask; fchmod below then sets the mode asked for, before any byte
-    // of the content is written.
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    std::string error;
+    if (!WriteFileAtomically(*target, content, mode, error))
     {
-        ENGINE_LOG_ERROR("Data folder: could not write \"", target->string(),
-                         "\": no temporary file in its folder: ", ErrorText(errno));
+        ENGINE_LOG_ERROR("Data folder: could not write \"", target->string(), "\" (", error, "); the old content is kept");
         return false;
     }
-
-    const auto fail = [&](std::string_view step) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.c_str());
-        ENGINE_LOG_ERROR("Data folder: could not write \"", target->string(), "\" (", step, "): ", ErrorText(error),
-                         "; the old content is kept");
-        return false;
-    };
-
-    if (::fchmod(fd, static_cast<::mode_t>(mode) & 07777) != 0)
-        return fail("setting its mode");
-    if (!WriteWhole(fd, content))
-        return fail("writing");
-    if (::fsync(fd) != 0)
-        return fail("flushing");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail("closing");
-    if (::rename(temporary.c_str(), target->c_str()) != 0)
-        return fail("replacing");
-
-    // The new content is in place from here on; only its survival of a power cut depends on the folder's flush.
-    if (!FlushFolder(target->parent_path()))
-        ENGINE_LOG_WARNING("Data folder: wrote \"", target->string(),
-                           "\" but could not flush its folder: ", ErrorText(errno));
     return true;
 }
 

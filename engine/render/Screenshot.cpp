@@ -2,10 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Texture.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/RenderSystem.h"
 
 #include <cstdint>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -31,26 +31,10 @@ bool SaveScreenshot(const RenderSystem& system, const std::filesystem::path& fil
         ENGINE_LOG_ERROR("No screenshot for '", file.string(), "': the picture could not be encoded");
         return false;
     }
-    std::filesystem::path partial = file;
-    partial += ".partial";
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    if (std::string error; !WriteFileAtomically(file, bytes, SharedFileMode, error))
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            ENGINE_LOG_ERROR("No screenshot for '", file.string(), "': the file cannot be written");
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (error)
-    {
-        std::filesystem::remove(partial, error);
-        ENGINE_LOG_ERROR("No screenshot for '", file.string(), "': the file cannot be put in place");
+        ENGINE_LOG_ERROR("No screenshot for '", file.string(), "': the file cannot be written (", error, ")");
         return false;
     }
     ENGINE_LOG("Screenshot saved: ", file.string(), " (", size.x, "x", size.y, ")");

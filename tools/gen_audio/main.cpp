@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/serial/FieldReadContext.h"
 #include "engine/serial/Json.h"
 #include "tools/gen_audio/SoundRecipe.h"
@@ -22,21 +23,11 @@ namespace
 
 bool WriteWhole(const std::filesystem::path& path, const std::string& bytes)
 {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    std::string error;
+    if (engine::WriteFileAtomically(path, bytes, engine::SharedFileMode, error))
+        return true;
+    std::cerr << "gen_audio: " << path.string() << ": " << error << "\n";
+    return false;
 }
 
 } // namespace

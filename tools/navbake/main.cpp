@@ -18,6 +18,7 @@
 #include "engine/object/SceneManager.h"
 #include "engine/object/World.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneFileLoader.h"
 #include "tools/navbake/LevelGeometry.h"
@@ -26,7 +27,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,31 +68,16 @@ void PrintUsage(std::FILE* to)
 }
 
 // Writes beside the target, then renames over it: a reader never meets half a mesh.
-[[nodiscard]] bool WriteAtomically(const fs::path& target, const std::vector<std::uint8_t>& bytes, std::string& error)
+[[nodiscard]] bool WriteMesh(const fs::path& target, const std::vector<std::uint8_t>& bytes, std::string& error)
 {
     std::error_code code;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), code);
-    const fs::path temporary = fs::path(target).concat(".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            error = "cannot write " + temporary.string();
-            fs::remove(temporary, code);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, code);
-    if (code)
-    {
-        error = "cannot rename " + temporary.string() + " to " + target.string() + ": " + code.message();
-        fs::remove(temporary, code);
-        return false;
-    }
-    return true;
+    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (engine::WriteFileAtomically(target, content, engine::SharedFileMode, error))
+        return true;
+    error = "cannot write " + target.string() + " (" + error + ")";
+    return false;
 }
 
 int Bake(const fs::path& content, const std::string& scenePath, const fs::path& out)
@@ -134,7 +119,7 @@ int Bake(const fs::path& content, const std::string& scenePath, const fs::path& 
     }
     const std::vector<std::uint8_t> bytes = navbake::WriteNavMeshFile(*baked.mesh);
     std::string error;
-    if (!WriteAtomically(out, bytes, error))
+    if (!WriteMesh(out, bytes, error))
     {
         std::fprintf(stderr, "navbake: %s: %s\n", scenePath.c_str(), error.c_str());
         return 1;
