@@ -21,6 +21,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/detail/GlProgram.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtx/quaternion.hpp>
@@ -347,54 +348,9 @@ bool IsTransparent(const Material* material)
     return material != nullptr && material->GetTag("RenderType") == "Transparent";
 }
 
-GLuint CompileStage(GLenum kind, std::string_view body, const char* name)
-{
-    std::string source = "#version 330 core\n";
-    source += FogFunction;
-    source += body;
-    const char* text = source.c_str();
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    std::array<char, 1024> message{};
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(message.size()), nullptr, message.data());
-    ENGINE_LOG_ERROR("The ", name, " program's ", kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                     " shader does not compile: ", message.data());
-    glDeleteShader(shader);
-    return 0;
-}
-
 GLuint BuildProgram(const ProgramSource& source)
 {
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, source.vertex, source.name);
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, source.fragment, source.name);
-    if (vertex == 0 || fragment == 0)
-    {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
-    {
-        std::array<char, 1024> message{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(message.size()), nullptr, message.data());
-        ENGINE_LOG_ERROR("The ", source.name, " program does not link: ", message.data());
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return detail::BuildGlProgram(source.vertex, source.fragment, FogFunction, source.name);
 }
 
 // Per instance: the model matrix, then the normal matrix.
@@ -1351,6 +1307,11 @@ void GlRenderer::DrawDebugLines(const Camera& camera, const DebugLines& lines, c
     ++m_Stats.drawCalls;
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void GlRenderer::BindDestination(const RenderTexture* target, const Rect& pixels)
+{
+    m_State->BindDestination(target, pixels);
 }
 
 void GlRenderer::EndFrame()

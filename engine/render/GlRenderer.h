@@ -65,6 +65,9 @@ public:
               const Rect& screenPixels);
     // The debug lines and shapes of the frame, through the camera's view, into the drawable.
     void DrawDebugLines(const Camera& camera, const DebugLines& lines, const Rect& pixels);
+    // Points the drawing that follows at target (null: the drawable) within pixels, as a camera's drawing is: what
+    // the interface renderer draws over a camera goes there.
+    void BindDestination(const RenderTexture* target, const Rect& pixels);
     // The end of the frame's drawing: lets go of the render targets no one used for a while.
     void EndFrame();
 

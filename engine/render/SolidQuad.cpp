@@ -1,11 +1,10 @@
 #include "engine/render/SolidQuad.h"
 
-#include "engine/base/Log.h"
+#include "engine/render/detail/GlProgram.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
-#include <string>
 
 namespace engine
 {
@@ -13,8 +12,7 @@ namespace engine
 namespace
 {
 
-constexpr const char* VertexSource = R"(#version 330 core
-layout(location = 0) in vec2 corner;
+constexpr const char* VertexSource = R"(layout(location = 0) in vec2 corner;
 uniform vec4 rect; // x, y, width, height in clip space
 void main()
 {
@@ -22,8 +20,7 @@ void main()
 }
 )";
 
-constexpr const char* FragmentSource = R"(#version 330 core
-uniform vec4 color;
+constexpr const char* FragmentSource = R"(uniform vec4 color;
 out vec4 fragmentColor;
 void main()
 {
@@ -31,48 +28,13 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    std::array<char, 512> message{};
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(message.size()), nullptr, message.data());
-    ENGINE_LOG_ERROR("The solid quad's shader does not compile: ", message.data());
-    glDeleteShader(shader);
-    return 0;
-}
-
 } // namespace
 
 SolidQuad::SolidQuad()
 {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource);
-    if (vertex == 0 || fragment == 0)
-    {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    const GLuint program = detail::BuildGlProgram(VertexSource, FragmentSource, {}, "solid quad");
+    if (program == 0)
         return;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
-    {
-        ENGINE_LOG_ERROR("The solid quad's shader program does not link");
-        glDeleteProgram(program);
-        return;
-    }
     m_Program = program;
     m_RectLocation = glGetUniformLocation(program, "rect");
     m_ColorLocation = glGetUniformLocation(program, "color");
