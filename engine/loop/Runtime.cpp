@@ -17,11 +17,13 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/IRenderDevice.h"
 #include "engine/render/RenderRegistration.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneFileLoader.h"
 #include "engine/tween/CurveAsset.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/FontTextMetrics.h"
 #include "engine/ui/UISystem.h"
 
 #include <utility>
@@ -50,8 +52,17 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     m_World.SetSystem(std::make_unique<Input>())->SetSource(&backend.InputSource());
     m_World.SetSystem(std::make_unique<PhysicsWorld>());
     m_World.SetSystem(std::make_unique<NavigationSystem>());
-    m_World.SetSystem(std::make_unique<UISystem>(&m_Device, m_World.System<Input>()));
-    m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()))->SetDevice(&backend.RenderDevice());
+    auto* ui = m_World.SetSystem(std::make_unique<UISystem>(&m_Device, m_World.System<Input>()));
+    auto* render = m_World.SetSystem(std::make_unique<RenderSystem>(m_World.GetTime()));
+    render->SetDevice(&backend.RenderDevice());
+    render->SetUiSource(ui);
+    // A window draws text in the font, and lays it out by the font's measures so what is laid out is what shows;
+    // without the font (logged) it keeps the headless measures and draws boxes for characters.
+    if (backend.RenderDevice().HasContext())
+    {
+        if (auto metrics = FontTextMetrics::LoadDejaVuSans())
+            ui->SetTextMetrics(std::move(metrics));
+    }
     m_World.SetSystem(std::make_unique<AudioSystem>(m_World.GetTime()))->SetDevice(&backend.AudioDevice());
     m_World.SetSystem(std::make_unique<AnimationSystem>(m_World.GetTime()));
     m_World.SetSystem(std::make_unique<Tweens>());

@@ -203,7 +203,7 @@ SdlBackend::SdlBackend(const WindowSettings& settings)
 
     m_Native->window =
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                         settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                         settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (m_Native->window == nullptr)
     {
         ENGINE_LOG_ERROR("The window cannot open: ", SDL_GetError());
@@ -268,19 +268,19 @@ ScreenFacts SdlBackend::Screen() const
     DisplayInfo& display = screen.display;
     const int index = SDL_GetWindowDisplayIndex(m_Native->window);
     SDL_DisplayMode mode{};
-    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0)
-    {
-        display.width = mode.w;
-        display.height = mode.h;
-        if (mode.refresh_rate > 0)
-            display.refreshRateHz = mode.refresh_rate;
-    }
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
+        display.refreshRateHz = mode.refresh_rate;
+    // On the desktop the game's screen is its window: the drawable's pixels, which the pointer's positions and the
+    // renderer's viewport are in (more than the window's size on a high-DPI display).
+    const glm::ivec2 drawable = m_RenderDevice->DrawableSize();
+    display.width = drawable.x;
+    display.height = drawable.y;
     float diagonalDpi = 0.0f;
     if (index >= 0 && SDL_GetDisplayDPI(index, &diagonalDpi, nullptr, nullptr) == 0)
         display.dpi = diagonalDpi; // 0 or less stays "unknown" for the device facts' fallback
     SDL_GetWindowSize(m_Native->window, &display.windowWidth, &display.windowHeight);
-    screen.rotation = RotationOf(index >= 0 ? SDL_GetDisplayOrientation(index) : SDL_ORIENTATION_UNKNOWN, display.width,
-                                 display.height);
+    screen.rotation = RotationOf(index >= 0 ? SDL_GetDisplayOrientation(index) : SDL_ORIENTATION_UNKNOWN, mode.w,
+                                 mode.h);
     // A desktop window has no cut-outs; SDL2 reports none for any display.
     return screen;
 }

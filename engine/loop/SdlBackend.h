@@ -24,7 +24,9 @@ struct WindowSettings
 /// A real window with an OpenGL 3.3 core context and SDL_mixer's sound output, on SDL2. Closing the window or SIGINT
 /// asks the loop to quit. Its devices' events go to its DeviceInput, the input source of the frames: the mouse is
 /// finger 0 (a right click, or a left one with Ctrl held, presses as hard as 2), touch screens report their fingers,
-/// keys their codes, and losing the focus calls off every press. Frames are paced by one timer at the target
+/// keys their codes, and losing the focus calls off every press. The window can be resized: its screen is its
+/// drawable in pixels (more than its size on a high-DPI display), reported again after each change so the interface
+/// refits. Frames are paced by one timer at the target
 /// frame rate; the swap does not wait for the display's refresh, so the two never add up.
 class SdlBackend final : public IBackend
 {

@@ -15,10 +15,10 @@ enum class ScreenOrientation
 // The screen as the window backend reports it; the headless backend keeps these defaults.
 struct DisplayInfo
 {
-    int width = 1280; // pixels
+    int width = 1280; // pixels of the game's screen: on the desktop its window's drawable, which a resize changes
     int height = 720; // pixels
-    int windowWidth = 1280; // pixels
-    int windowHeight = 720; // pixels
+    int windowWidth = 1280; // the window's size in the desktop's units (fewer than its pixels on a high-DPI display)
+    int windowHeight = 720;
     int refreshRateHz = 60;
     float dpi = 0.0f; // as reported; 0 or less when unknown (IDeviceInfo::Dpi falls back)
 };

@@ -9,6 +9,7 @@
 #include "engine/object/World.h"
 #include "engine/platform/IRenderDevice.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlUiRenderer.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -228,8 +229,12 @@ void RenderSystem::RenderFrame()
             m_Gpu = std::make_unique<GlRenderer>();
             if (!m_Gpu->IsReady())
                 ENGINE_LOG_ERROR("The renderer's programs did not build: the world is not drawn");
+            m_UiGpu = std::make_unique<GlUiRenderer>();
+            if (!m_UiGpu->IsReady())
+                ENGINE_LOG_ERROR("The interface renderer's program did not build: the interface is not drawn");
         }
         m_Gpu->BeginFrame(m_Device->DrawableSize());
+        m_UiGpu->BeginFrame();
     }
     m_ScreenBlitRect = Rect{0.0f, 0.0f, m_ScreenSize.x, m_ScreenSize.y};
     m_CurrentFrame.frame = m_Time->FrameCount();
@@ -250,6 +255,9 @@ void RenderSystem::RenderFrame()
     {
         if (const Camera* main = MainCamera(); main != nullptr && main->TargetTexture() == nullptr)
             m_Gpu->DrawDebugLines(*main, m_DebugLines, main->PixelRect());
+        const Rect screen{0.0f, 0.0f, m_ScreenSize.x, m_ScreenSize.y};
+        DrawUi(nullptr, nullptr, screen, screen);
+        m_UiGpu->EndFrame();
         m_Gpu->EndFrame();
     }
     m_CurrentFrame.debugLines = m_DebugLines.Entries().size();
@@ -328,12 +336,26 @@ void RenderSystem::DrawCamera(Camera& camera, const Shader* replacement, std::st
         const RenderTexture* target = source ? source.get() : camera.TargetTexture().get();
         const Rect into = source ? Rect{0.0f, 0.0f, pixels.width, pixels.height} : pixels;
         m_Gpu->DrawCamera(camera, *this, MainLight(), m_Visible, m_ParticleSystems, replacement, target, into);
+        // A replacement pass draws the world's tagged surfaces alone.
+        if (replacement == nullptr)
+            DrawUi(&camera, target, into, pixels);
     }
     RunImageEffects(camera, record, effects, std::move(source));
     m_CurrentFrame.cameras.push_back(std::move(record));
     if (alive)
         SendAfterRender(camera.Owner());
     --m_DrawingDepth;
+}
+
+void RenderSystem::DrawUi(const Camera* camera, const RenderTexture* target, const Rect& into, const Rect& space)
+{
+    if (m_UiSource == nullptr || !m_UiGpu)
+        return;
+    m_UiSource->CollectUi(camera, Vector2(space.width, space.height), m_UiList);
+    if (m_UiList.Empty())
+        return;
+    m_Gpu->BindDestination(target, into);
+    m_UiGpu->Draw(m_UiList, space);
 }
 
 bool RenderSystem::Draws(const Camera& camera, const Renderer& renderer, const Shader* replacement,

@@ -9,6 +9,7 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/UiDrawList.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@ namespace engine
 {
 
 class GlRenderer;
+class GlUiRenderer;
 class IRenderDevice;
 class Light;
 class Material;
@@ -98,6 +100,10 @@ public:
     [[nodiscard]] SystemSteps Steps() const override { return StepBit(SystemStep::Render); }
     void RunStep(SystemStep step, World& world) override;
 
+    // Where the interface comes from (not owned; it outlives this, or is taken away first): a camera's canvases are
+    // drawn over what it drew, before its image effects, and the overlay canvases over every camera. Null: none.
+    void SetUiSource(IUiDrawSource* source) { m_UiSource = source; }
+
     // Where shaders are found from now on (null: nowhere); it outlives this.
     void SetResources(Resources* resources) { m_Resources = resources; }
 
@@ -166,12 +172,16 @@ public:
 
     // The GPU renderer, made at the first frame drawn with a device that has a context; null headless.
     [[nodiscard]] GlRenderer* Gpu() const { return m_Gpu.get(); }
+    // The interface's GPU renderer, made with the other one; null headless.
+    [[nodiscard]] GlUiRenderer* UiGpu() const { return m_UiGpu.get(); }
     // The drawable as this frame's drawing left it (before the present), RGBA rows from the bottom; false headless.
     // Slow: for screenshots and tests.
     [[nodiscard]] bool ReadScreen(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
 private:
     void Simulate();
+    // The interface of camera (null: the overlay) over what is bound, into target within pixels.
+    void DrawUi(const Camera* camera, const RenderTexture* target, const Rect& into, const Rect& space);
     void DrawCamera(Camera& camera, const Shader* replacement, std::string_view replacementTag, bool onRequest);
     void RunImageEffects(Camera& camera, CameraRenderRecord& record, std::vector<ImageEffect*>& effects,
                          std::shared_ptr<RenderTexture> source);
@@ -198,6 +208,9 @@ private:
     RenderFrameRecord m_LastFrame;
     std::int64_t m_FramesRendered = 0;
     std::unique_ptr<GlRenderer> m_Gpu;
+    std::unique_ptr<GlUiRenderer> m_UiGpu;
+    IUiDrawSource* m_UiSource = nullptr;
+    UiDrawList m_UiList; // scratch, kept between frames
     std::vector<Renderer*> m_Visible; // scratch: what a camera draws
     Rect m_ScreenBlitRect; // where a blit into the screen lands: the pixels of the camera whose effects run
     int m_DrawingDepth = 0; // cameras drawing now: one drawn on request from another's callback nests

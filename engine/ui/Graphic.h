@@ -3,6 +3,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/object/Component.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/VertexHelper.h"
 
 #include <cstddef>
@@ -63,6 +64,9 @@ public:
     // colour with texture points 0..1; kinds draw their own, and a kind of a kind may draw its own shape and fall
     // back to its base's where it does not apply.
     virtual void OnPopulateMesh(VertexHelper& mesh);
+    // What the mesh's texture points sample when it is drawn: nothing (plain white) for the base, an image's atlas,
+    // a label's glyphs. Read after Mesh(), which may have put new glyphs in place.
+    [[nodiscard]] virtual UiTexture MainTexture() { return {}; }
 
 protected:
     // For kinds whose public settings may be changed without a call that marks the mesh (an image's fill amount):

@@ -169,6 +169,14 @@ void Image::Resolve()
     m_Missing = m_Sprite == nullptr;
 }
 
+UiTexture Image::MainTexture()
+{
+    Resolve();
+    if (m_Sprite == nullptr || !m_ResolvedAtlas)
+        return {};
+    return UiTexture{m_ResolvedAtlas->GetTexture().get(), nullptr};
+}
+
 const Sprite* Image::GetSprite()
 {
     Resolve();

@@ -88,6 +88,8 @@ public:
     void SetNativeSize();
 
     void OnPopulateMesh(VertexHelper& mesh) override;
+    // The atlas's texture while the sprite is found; plain white without a sprite.
+    [[nodiscard]] UiTexture MainTexture() override;
 
 protected:
     [[nodiscard]] bool MeshInputsChanged() override;

@@ -2,9 +2,12 @@
 
 #include "engine/object/RectTransform.h"
 #include "engine/serial/FieldTable.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UISystem.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace engine
@@ -86,9 +89,20 @@ const ITextMetrics& Label::Metrics() const
 Label::LayoutInputs Label::CurrentInputs() const
 {
     const UISystem* system = UISystem::Of(*this);
-    return LayoutInputs{fontSize,         fontStyle,           wordWrap,
-                        richText,         PixelAdjustedRect().width, GetColor(),
-                        system != nullptr ? system->TextMetricsVersion() : 0};
+    return LayoutInputs{fontSize,
+                        fontStyle,
+                        wordWrap,
+                        richText,
+                        PixelAdjustedRect().width,
+                        GetColor(),
+                        system != nullptr ? system->TextMetricsVersion() : 0,
+                        PixelsPerUnit()};
+}
+
+float Label::PixelsPerUnit() const
+{
+    const Canvas* canvas = GetCanvas();
+    return canvas != nullptr ? canvas->RootCanvas()->scaleFactor : 1.0f;
 }
 
 RichTextDefaults Label::Defaults() const
@@ -153,25 +167,55 @@ bool Label::MeshInputsChanged()
 void Label::OnPopulateMesh(VertexHelper& mesh)
 {
     const TextLayout& layout = Layout();
+    const ITextMetrics& metrics = Metrics();
+    // Glyphs are rendered at the size they show on the screen: the canvas's scale turns units into pixels.
+    const float pixelsPerUnit = PixelsPerUnit();
     for (const TextLine& line : layout.lines)
     {
         const Vector2 origin = LineOrigin(line);
+        // The line's baseline lies below its top by the ascent of its tallest size.
+        const float baseline = origin.y - metrics.Ascent(line.height / std::max(metrics.LineHeight(1.0f), 1e-6f));
         for (std::size_t i = line.first; i < line.first + line.count; ++i)
         {
             const PlacedCharacter& placed = layout.characters[i];
             if (placed.character.codePoint == U' ')
                 continue;
-            const float x0 = origin.x + placed.x;
+            const Color32 color = ToColor32(placed.character.color);
+            const float pen = origin.x + placed.x;
+            if (const std::optional<GlyphQuad> glyph =
+                    metrics.Glyph(placed.character.codePoint, placed.character.size, placed.character.bold,
+                                  pixelsPerUnit))
+            {
+                if (glyph->box.width <= 0.0f || glyph->box.height <= 0.0f)
+                    continue;
+                const float x0 = pen + glyph->box.x;
+                const float x1 = x0 + glyph->box.width;
+                const float y0 = baseline + placed.character.verticalOffset + glyph->box.y;
+                const float y1 = y0 + glyph->box.height;
+                const engine::Rect& uv = glyph->uv;
+                mesh.AddQuad({UIVertex{Vector3(x0, y0, 0.0f), color, Vector2(uv.x, uv.y)},
+                              UIVertex{Vector3(x0, y1, 0.0f), color, Vector2(uv.x, uv.y + uv.height)},
+                              UIVertex{Vector3(x1, y1, 0.0f), color, Vector2(uv.x + uv.width, uv.y + uv.height)},
+                              UIVertex{Vector3(x1, y0, 0.0f), color, Vector2(uv.x + uv.width, uv.y)}});
+                continue;
+            }
+            if (metrics.Glyphs() != nullptr)
+                continue; // a drawn font without room for this picture: nothing rather than a box
+            const float x0 = pen;
             const float x1 = x0 + placed.advance;
             const float y1 = origin.y + placed.character.verticalOffset;
             const float y0 = y1 - line.height;
-            const Color32 color = ToColor32(placed.character.color);
             mesh.AddQuad({UIVertex{Vector3(x0, y0, 0.0f), color, Vector2(0.0f)},
                           UIVertex{Vector3(x0, y1, 0.0f), color, Vector2(0.0f)},
                           UIVertex{Vector3(x1, y1, 0.0f), color, Vector2(0.0f)},
                           UIVertex{Vector3(x1, y0, 0.0f), color, Vector2(0.0f)}});
         }
     }
+}
+
+UiTexture Label::MainTexture()
+{
+    return UiTexture{nullptr, Metrics().Glyphs()};
 }
 
 } // namespace engine

@@ -80,8 +80,11 @@ public:
     // Where a line of the layout starts in the rect's own space: its left end and its top.
     [[nodiscard]] Vector2 LineOrigin(const TextLine& line);
 
-    // One quad per visible character in its colour (texture points left for the renderer's glyph atlas).
+    // One quad per visible character in its colour: its glyph's picture where the metrics draw glyphs, otherwise
+    // its whole cell (advance by line height).
     void OnPopulateMesh(VertexHelper& mesh) override;
+    // The glyph atlas of the metrics; plain white for metrics that draw none.
+    [[nodiscard]] UiTexture MainTexture() override;
 
 protected:
     [[nodiscard]] bool MeshInputsChanged() override;
@@ -96,10 +99,12 @@ private:
         float width = 0.0f;
         Color color;
         std::uint64_t metricsVersion = 0;
+        float pixelsPerUnit = 1.0f; // the canvas's scale, which the glyph pictures are rendered for
         [[nodiscard]] bool operator==(const LayoutInputs&) const = default;
     };
 
     [[nodiscard]] const ITextMetrics& Metrics() const;
+    [[nodiscard]] float PixelsPerUnit() const;
     [[nodiscard]] LayoutInputs CurrentInputs() const;
     [[nodiscard]] RichTextDefaults Defaults() const;
     void Measure(std::string_view text, bool wrap, float width, TextLayout& out);

@@ -67,6 +67,16 @@ void TextLayout::Build(std::span<const StyledCharacter> text, const ITextMetrics
             continue;
         }
         const float advance = metrics.Advance(character.codePoint, character.size, character.bold);
+        // A kerning pair moves this character against the one before it on the line: the space between them
+        // belongs to the one before, so a line's width stays the sum of its advances.
+        if (characters.size() > line.first)
+        {
+            PlacedCharacter& previous = characters.back();
+            const float kerning =
+                metrics.Kerning(previous.character.codePoint, character.codePoint, character.size, character.bold);
+            previous.advance += kerning;
+            pen += kerning;
+        }
         bool dropped = false;
         // A wrap may have to happen twice: once at the last space, and again inside the word it moved down when
         // that word and this character are wider than the whole line.

@@ -195,7 +195,18 @@ void UISystem::LayOutCanvases()
 
 const Camera* UISystem::EventCamera(const Canvas& rootCanvas)
 {
-    return rootCanvas.renderMode == CanvasRenderMode::ScreenSpaceCamera ? rootCanvas.worldCamera.Get() : nullptr;
+    return UiBatcher::PassCamera(rootCanvas);
+}
+
+void UISystem::CollectUi(const Camera* camera, Vector2 screenSize, UiDrawList& list)
+{
+    m_Roots.clear();
+    for (const CanvasEntry& entry : m_Canvases)
+    {
+        if (entry.canvas->IsRoot())
+            m_Roots.push_back(UiBatcher::RootCanvas{entry.canvas, entry.order});
+    }
+    m_Batcher.Collect(m_Roots, camera, screenSize, list);
 }
 
 void UISystem::RaycastAll(const Vector2& screenPoint, std::vector<UIRaycastHit>& hits) const

@@ -2,10 +2,12 @@
 
 #include "engine/math/Math.h"
 #include "engine/object/WorldSystem.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/TextMetrics.h"
+#include "engine/ui/UiBatcher.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +44,9 @@ struct UIRaycastHit
 ///             the screen or their scale changed (rects that change size hear their dimension callbacks), then the
 ///             immediate-mode pass runs its drawers.
 /// Rect layout itself is never deferred (see RectTransform), so a frame in which nothing changed lays out nothing.
+/// It is also where the render system takes the interface from, canvas by canvas in batches (see UiBatcher).
 /// Components find it with UISystem::Of; the composition root puts it in the slot.
-class UISystem final : public WorldSystem
+class UISystem final : public WorldSystem, public IUiDrawSource
 {
 public:
     static constexpr SystemSlot Slot = SystemSlot::UI;
@@ -105,6 +108,9 @@ public:
     // The camera a root canvas draws through: null for overlay canvases and for a screen-space canvas without one.
     [[nodiscard]] static const Camera* EventCamera(const Canvas& rootCanvas);
 
+    // The batches of the canvases drawn through camera (null: the overlay), for the renderer.
+    void CollectUi(const Camera* camera, Vector2 screenSize, UiDrawList& list) override;
+
 private:
     struct CanvasEntry
     {
@@ -125,6 +131,8 @@ private:
     ImmediateGui m_Immediate;
     std::unordered_map<int, Vector2> m_PressedAt; // where each pointer that is down went down
     std::vector<GuiRelease> m_Releases; // this frame's, for the immediate-mode pass
+    UiBatcher m_Batcher;
+    std::vector<UiBatcher::RootCanvas> m_Roots; // scratch for the batcher
 };
 
 } // namespace engine
