@@ -249,7 +249,7 @@ int Application::Run()
     if (m_Options.screenshotFile)
     {
         if (headless)
-            ENGINE_LOG_ERROR("--screenshot: a headless run draws nothing, so no picture can be taken");
+            ENGINE_LOG_ERROR("--screenshot needs a display: a headless run draws nothing, so no picture can be taken");
         else
         {
             loop.AddHook(engine::FramePhase::Render, [&] {

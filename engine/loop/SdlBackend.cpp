@@ -253,6 +253,12 @@ IAudioDevice& SdlBackend::AudioDevice()
     return m_AudioDevice ? static_cast<IAudioDevice&>(*m_AudioDevice) : m_NoAudio;
 }
 
+void SdlBackend::SetWindowSize(int width, int height)
+{
+    if (m_Native->window != nullptr)
+        SDL_SetWindowSize(m_Native->window, std::max(width, 1), std::max(height, 1));
+}
+
 bool SdlBackend::DisplayAvailable()
 {
     const char* x11 = std::getenv("DISPLAY");

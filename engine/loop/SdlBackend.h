@@ -52,6 +52,9 @@ public:
     void Present() override;
     void EndFrame(const Time& time) override;
 
+    // Resizes the window, as dragging its border does: the screen follows at the next frame's events.
+    void SetWindowSize(int width, int height);
+
     // True when a display is there to open a window on.
     [[nodiscard]] static bool DisplayAvailable();
 

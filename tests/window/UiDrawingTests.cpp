@@ -299,3 +299,31 @@ TEST_F(UiDrawing, AHudCanvasOnItsCameraIsDrawnOverTheWorldAndInTheScreenshot)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UiDrawing, AResizedWindowRefitsTheCanvasesToItsNewSize)
+{
+    // An image held to the canvas's top-right corner.
+    engine::GameObject& corner = Root().CreateChild("Corner");
+    auto& rect = corner.AddComponent<engine::RectTransform>();
+    rect.SetAnchors(Vector2(1.0f), Vector2(1.0f));
+    rect.SetPivot(Vector2(1.0f));
+    rect.SetSizeDelta(Vector2(20.0f));
+    corner.AddComponent<engine::Image>().SetSprite(atlas, "red");
+    Frames();
+    EXPECT_TRUE(Near(At(Width - 10, Height - 10), Red));
+
+    m_Backend->SetWindowSize(400, 300);
+    for (int i = 0; i < 30 && m_Backend->RenderDevice().DrawableSize() != glm::ivec2(400, 300); ++i)
+        Frames(1);
+    ASSERT_EQ(m_Backend->RenderDevice().DrawableSize(), glm::ivec2(400, 300)) << "the window did not resize";
+    Frames();
+    EXPECT_EQ(Ui().GetScreen().Width(), 400);
+    EXPECT_EQ(Ui().GetScreen().Height(), 300);
+    EXPECT_TRUE(Near(At(390, 290), Red)) << "the corner image did not follow the new corner";
+    EXPECT_TRUE(Near(At(Width - 10, Height - 10), Background)) << "the image stayed at the old corner";
+}
+
+} // namespace
