@@ -1,9 +1,13 @@
 // The window's frame at 1280x720 on whatever GL the display offers (llvmpipe under Xvfb): a level of 20,000
 // triangles, 40 characters of 11 parts, 40 emitters of about 50 particles, fog, the sky and a sun, seen by the main
-// and the weapon camera; each iteration is one whole frame of the loop up to the swap. Run it on a display, e.g.
+// and the weapon camera, with the HUD over them on its own camera; and a screen of the interface alone, 1,000
+// widgets of one atlas with 200 labels. Each iteration is one whole frame of the loop up to the swap. Run it on a
+// display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench
 
 #include "engine/content/Mesh.h"
+#include "engine/content/SpriteAtlas.h"
+#include "engine/content/Texture.h"
 #include "engine/loop/Runtime.h"
 #include "engine/loop/SdlBackend.h"
 #include "engine/object/GameObject.h"
@@ -14,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRules.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlUiRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -21,10 +26,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +46,55 @@ std::shared_ptr<engine::Material> MaterialOf(const char* shaderName, const engin
     auto material = std::make_shared<engine::Material>(std::make_shared<engine::Shader>(shaderName), shaderName);
     material->SetColor(color);
     return material;
+}
+
+// One atlas of 256 x 256 with a sliced frame, a disc and a bar.
+std::shared_ptr<engine::SpriteAtlas> BenchAtlas()
+{
+    std::vector<std::uint8_t> pixels(256 * 256 * 4, 255);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        pixels[i + 3] = static_cast<std::uint8_t>((i / 4) % 256 < 128 ? 220 : 255);
+    auto texture = std::make_shared<engine::Texture>(256, 256, std::move(pixels));
+    const auto sprite = [](std::string name, engine::Rect rect, float border) {
+        engine::Sprite made;
+        made.name = std::move(name);
+        made.rect = rect;
+        made.border = engine::Vector4(border);
+        made.uv = engine::Rect{rect.x / 256.0f, rect.y / 256.0f, rect.width / 256.0f, rect.height / 256.0f};
+        return made;
+    };
+    return std::make_shared<engine::SpriteAtlas>(
+        texture, std::vector<engine::Sprite>{sprite("frame", {0, 0, 64, 64}, 16.0f), sprite("disc", {64, 0, 64, 64}, 0.0f),
+                                             sprite("bar", {128, 0, 128, 32}, 8.0f)});
+}
+
+engine::RectTransform& Place(engine::GameObject& parent, const engine::Vector2& at, const engine::Vector2& size)
+{
+    engine::GameObject& object = parent.CreateChild("Widget");
+    auto& rect = object.AddComponent<engine::RectTransform>();
+    rect.SetAnchors(engine::Vector2(0.0f), engine::Vector2(0.0f));
+    rect.SetPivot(engine::Vector2(0.0f));
+    rect.SetAnchoredPosition(at);
+    rect.SetSizeDelta(size);
+    return rect;
+}
+
+engine::Image& AddImage(engine::GameObject& parent, const std::shared_ptr<engine::SpriteAtlas>& atlas,
+                        const char* sprite, const engine::Vector2& at, const engine::Vector2& size)
+{
+    auto& image = Place(parent, at, size).Owner().AddComponent<engine::Image>();
+    image.SetSprite(atlas, sprite);
+    image.SetType(std::string(sprite) == "disc" ? engine::ImageType::Simple : engine::ImageType::Sliced);
+    return image;
+}
+
+engine::Label& AddLabel(engine::GameObject& parent, std::string text, const engine::Vector2& at,
+                        const engine::Vector2& size, float fontSize)
+{
+    auto& label = Place(parent, at, size).Owner().AddComponent<engine::Label>();
+    label.fontSize = fontSize;
+    label.SetText(std::move(text));
+    return label;
 }
 
 // Rolling ground of cells x cells quads: 2 x cells^2 triangles.
@@ -176,17 +234,103 @@ void WindowFrameOfALevel(benchmark::State& state)
         emitter.material = spark;
         effect.SetActive(true);
     }
+    // The HUD on its camera: health and ammo, the ability buttons with their fills, the crosshair, a few counters.
+    engine::GameObject& hudEye = rig.CreateChild("HUDCamera");
+    engine::CameraRules::SetUpHudCamera(hudEye.AddComponent<engine::Camera>());
+    engine::GameObject& hudRoot = scene.CreateObject("HUD");
+    (void)hudRoot.SetLayer(engine::CameraRules::HudLayer);
+    hudRoot.AddComponent<engine::RectTransform>();
+    auto& hudCanvas = hudRoot.AddComponent<engine::Canvas>();
+    hudCanvas.renderMode = engine::CanvasRenderMode::ScreenSpaceCamera;
+    hudCanvas.worldCamera = engine::Handle<engine::Camera>(*hudEye.GetComponent<engine::Camera>());
+    hudCanvas.planeDistance = 1.0f;
+    const auto atlas = BenchAtlas();
+    AddImage(hudRoot, atlas, "bar", {20, 660}, {300, 36});
+    AddImage(hudRoot, atlas, "bar", {24, 664}, {220, 28}).SetColor({0.3f, 0.9f, 0.4f, 1.0f});
+    AddLabel(hudRoot, "HP 740 / 1000", {30, 664}, {280, 28}, 20.0f);
+    AddImage(hudRoot, atlas, "frame", {1060, 20}, {200, 80});
+    AddLabel(hudRoot, "24 / 120", {1080, 40}, {160, 40}, 32.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const engine::Vector2 at(40.0f + float(i) * 140.0f, 30.0f);
+        AddImage(hudRoot, atlas, "disc", at, {120, 120});
+        auto& fill = AddImage(hudRoot, atlas, "disc", at, {120, 120});
+        fill.SetType(engine::ImageType::Filled);
+        fill.SetFill(engine::FillMethod::Radial360, 2);
+        fill.SetFillAmount(0.3f * float(i + 1));
+        fill.SetColor({0.2f, 0.6f, 1.0f, 0.7f});
+        AddLabel(hudRoot, std::to_string(i + 1), at + engine::Vector2(45.0f, 35.0f), {40, 50}, 40.0f);
+    }
+    for (int i = 0; i < 4; ++i)
+        AddImage(hudRoot, atlas, "bar", {628.0f + float(i % 2) * 16.0f, 340.0f + float(i / 2) * 32.0f}, {8, 24});
+    AddLabel(hudRoot, "WAVE 3", {560, 680}, {160, 30}, 24.0f);
+
     for (int warm = 0; warm < 90; ++warm) // the emitters fill up to their steady count
         runtime.Loop().RunFrame();
 
     for (auto _ : state)
         runtime.Loop().RunFrame();
     const engine::GlFrameStats stats = system.Gpu() != nullptr ? system.Gpu()->LastFrameStats() : engine::GlFrameStats{};
-    state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
+    const engine::GlUiFrameStats ui =
+        system.UiGpu() != nullptr ? system.UiGpu()->LastFrameStats() : engine::GlUiFrameStats{};
+    state.counters["draw_calls"] = static_cast<double>(stats.drawCalls + ui.drawCalls);
+    state.counters["hud_draw_calls"] = static_cast<double>(ui.drawCalls);
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     runtime.Shutdown();
 }
 BENCHMARK(WindowFrameOfALevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WindowFrameOfAThousandWidgets(benchmark::State& state)
+{
+    if (!engine::SdlBackend::DisplayAvailable())
+    {
+        state.SkipWithError("no display: run it under xvfb-run");
+        for (auto _ : state)
+        {
+        }
+        return;
+    }
+    engine::SdlBackend backend({.title = "Zentu bench", .width = 1280, .height = 720});
+    if (!backend.IsOpen())
+    {
+        state.SkipWithError("the window did not open");
+        for (auto _ : state)
+        {
+        }
+        return;
+    }
+    engine::Runtime runtime(backend);
+    engine::World& world = runtime.GetWorld();
+    world.GetTime().SetTargetFrameRate(0);
+    engine::RenderSystem& system = *world.System<engine::RenderSystem>();
+    engine::Scene& scene = world.Scenes().CreateScene("Menu");
+    engine::GameObject& root = scene.CreateObject("Canvas");
+    root.AddComponent<engine::RectTransform>();
+    root.AddComponent<engine::Canvas>();
+    const auto atlas = BenchAtlas();
+    // A grid of 200 cards of five widgets: a sliced frame, a disc, a bar, its fill, and a label over them.
+    for (int i = 0; i < 200; ++i)
+    {
+        const engine::Vector2 at(float(i % 20) * 64.0f, float(i / 20) * 72.0f);
+        AddImage(root, atlas, "frame", at, {60, 68});
+        AddImage(root, atlas, "disc", at + engine::Vector2(14.0f, 30.0f), {32, 32});
+        AddImage(root, atlas, "bar", at + engine::Vector2(4.0f, 4.0f), {52, 12});
+        AddImage(root, atlas, "bar", at + engine::Vector2(6.0f, 6.0f), {30, 8}).SetColor({0.3f, 0.9f, 0.4f, 1.0f});
+        AddLabel(root, "Lv " + std::to_string(i % 60 + 1), at + engine::Vector2(4.0f, 16.0f), {56, 16}, 12.0f);
+    }
+    for (int warm = 0; warm < 10; ++warm)
+        runtime.Loop().RunFrame();
+
+    for (auto _ : state)
+        runtime.Loop().RunFrame();
+    const engine::GlUiFrameStats ui =
+        system.UiGpu() != nullptr ? system.UiGpu()->LastFrameStats() : engine::GlUiFrameStats{};
+    state.counters["draw_calls"] = static_cast<double>(ui.drawCalls);
+    state.counters["triangles"] = static_cast<double>(ui.triangles);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    runtime.Shutdown();
+}
+BENCHMARK(WindowFrameOfAThousandWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
