@@ -25,6 +25,7 @@
 #include "engine/platform/SystemReachability.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/services/JsonLinesAnalytics.h"
 #include "engine/time/Clock.h"
 
 #include <atomic>
@@ -174,6 +175,8 @@ int Application::Run()
     ENGINE_LOG("Content: ", resources.Names().size(), " assets under ", contentRoot.string());
     engine::SqlitePreferences preferences(*dataFolder);
     engine::FileCredentialStore credentials(*dataFolder);
+    // The analytics destinations the settings turn on write to the data folder's analytics file.
+    engine::AnalyticsServices analytics(settings->analytics, *dataFolder);
     // Pumped once per frame by the loop; declared before the world, so transfers still running when it goes end
     // after every task that could wait for them.
     engine::CurlHttpClient http(settings->pinnedCertificatePem);
@@ -221,6 +224,10 @@ int Application::Run()
     project.Bind<engine::INetworkReachability>().ToInstance(reachability);
     project.Bind<engine::DataFolder>().ToInstance(*dataFolder);
     project.Bind<engine::ICredentialStore>().ToInstance(credentials);
+    project.Bind<engine::IEngineAnalytics>().ToInstance(analytics.EngineAnalytics());
+    project.Bind<engine::IAttribution>().ToInstance(analytics.Attribution());
+    project.Bind<engine::ICrashReportEvents>().ToInstance(analytics.CrashReports());
+    project.Bind<engine::ISocialSdk>().ToInstance(analytics.Social());
     runtime.UseContent(resources);
     engine::SceneManager& scenes = runtime.GetWorld().Scenes();
     engine::GameObject& projectObject = scenes.PersistentScene().CreateObject("ProjectContext");

@@ -133,7 +133,9 @@ private:
     const Json* Member(const Json& object, const std::string& where, std::string_view key, bool required);
     bool ReadText(const Json& object, const std::string& prefix, std::string_view key, std::string& target,
                   bool required = true);
-    bool ReadBool(const Json& object, const std::string& prefix, std::string_view key, bool& target);
+    bool ReadBool(const Json& object, const std::string& prefix, std::string_view key, bool& target,
+                  bool required = true);
+    bool ReadAnalytics(const Json& document, AppSettings& settings);
     bool ReadEnvironments(const Json& document, AppSettings& settings);
     bool ReadSafeArea(const Json& document, AppSettings& settings);
     void WarnUnknown(const Json& object, const std::string& prefix, std::initializer_list<std::string_view> known);
@@ -168,12 +170,13 @@ bool SettingsReader::ReadText(const Json& object, const std::string& prefix, std
     return true;
 }
 
-bool SettingsReader::ReadBool(const Json& object, const std::string& prefix, std::string_view key, bool& target)
+bool SettingsReader::ReadBool(const Json& object, const std::string& prefix, std::string_view key, bool& target,
+                              bool required)
 {
     const std::string where = prefix + std::string(key);
-    const Json* member = Member(object, where, key, true);
+    const Json* member = Member(object, where, key, required);
     if (member == nullptr)
-        return false;
+        return !required;
     if (!member->is_boolean())
         return Fail(where, Concat("expected true or false, found ", KindName(*member)));
     target = member->get<bool>();
@@ -188,6 +191,23 @@ void SettingsReader::WarnUnknown(const Json& object, const std::string& prefix,
         if (std::find(known.begin(), known.end(), key) == known.end())
             ENGINE_LOG_WARNING(m_File, ": ", prefix, key, ": unknown member, ignored");
     }
+}
+
+bool SettingsReader::ReadAnalytics(const Json& document, AppSettings& settings)
+{
+    const Json* analytics = Member(document, "analytics", "analytics", false);
+    if (analytics == nullptr)
+        return true;
+    if (!analytics->is_object())
+        return Fail("analytics", Concat("expected an object, found ", KindName(*analytics)));
+    AppSettings::AnalyticsDestinations& on = settings.analytics;
+    if (!ReadBool(*analytics, "analytics.", "engineAnalytics", on.engineAnalytics, false) ||
+        !ReadBool(*analytics, "analytics.", "attribution", on.attribution, false) ||
+        !ReadBool(*analytics, "analytics.", "crashReports", on.crashReports, false) ||
+        !ReadBool(*analytics, "analytics.", "socialNetwork", on.socialNetwork, false))
+        return false;
+    WarnUnknown(*analytics, "analytics.", {"engineAnalytics", "attribution", "crashReports", "socialNetwork"});
+    return true;
 }
 
 bool SettingsReader::ReadEnvironments(const Json& document, AppSettings& settings)
@@ -261,7 +281,7 @@ std::optional<AppSettings> SettingsReader::Read(const Json& document)
         !ReadText(document, "", "guestPassword", settings.guestPassword) ||
         !ReadText(document, "", "pinnedCertificatePem", settings.pinnedCertificatePem, false) ||
         !ReadText(document, "", "assetBundleServerUrl", settings.assetBundleServerUrl) ||
-        !ReadSafeArea(document, settings))
+        !ReadSafeArea(document, settings) || !ReadAnalytics(document, settings))
         return std::nullopt;
 
     if (settings.CurrentEnvironment() == nullptr)
@@ -309,7 +329,7 @@ std::optional<AppSettings> SettingsReader::Read(const Json& document)
     }
     WarnUnknown(document, "",
                 {"environments", "currentEnvironment", "clientVersion", "guestPassword", "pinnedCertificatePem",
-                 "assetBundleServerUrl", "safeArea"});
+                 "assetBundleServerUrl", "safeArea", "analytics"});
     return settings;
 }
 

@@ -35,6 +35,17 @@ struct AppSettings
     // bottom-left, the part of the window the interface keeps its controls in. None: the whole window.
     std::optional<Rect> safeArea;
 
+    // Which analytics destinations are on (member "analytics", optional; each flag false when left out). A
+    // destination that is on is written to the analytics file in the data folder; one that is off gets nothing.
+    struct AnalyticsDestinations
+    {
+        bool engineAnalytics = false; // the engine's analytics service
+        bool attribution = false; // the install-attribution service
+        bool crashReports = false; // the crash-report service's custom events
+        bool socialNetwork = false; // the social network's app events
+    };
+    AnalyticsDestinations analytics;
+
     // The environment named by currentEnvironment; null only for settings not made by the reader.
     [[nodiscard]] const Environment* CurrentEnvironment() const;
     [[nodiscard]] Environment* CurrentEnvironment();

@@ -31,7 +31,8 @@ engine::Json GoodSettings()
         "clientVersion": "0.1.0",
         "guestPassword": "test-guest-secret",
         "pinnedCertificatePem": "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n",
-        "assetBundleServerUrl": "http://127.0.0.1:8731/bundles/"
+        "assetBundleServerUrl": "http://127.0.0.1:8731/bundles/",
+        "analytics": {"engineAnalytics": true, "crashReports": true}
     })");
 }
 
@@ -62,6 +63,22 @@ TEST(AppSettings, AGoodFileGivesEveryField)
     ASSERT_NE(settings.CurrentEnvironment(), nullptr);
     EXPECT_EQ(settings.CurrentEnvironment()->url, "https://staging.example.org/api");
     EXPECT_FALSE(settings.safeArea) << "none authored: the whole window";
+    EXPECT_TRUE(settings.analytics.engineAnalytics);
+    EXPECT_TRUE(settings.analytics.crashReports);
+    EXPECT_FALSE(settings.analytics.attribution) << "a destination left out is off";
+    EXPECT_FALSE(settings.analytics.socialNetwork);
+}
+
+TEST(AppSettings, WithoutAnalyticsEveryDestinationIsOff)
+{
+    engine::Json document = GoodSettings();
+    document.erase("analytics");
+
+    const auto result = engine::ParseAppSettings(document.dump(), "Settings/App.json");
+
+    ASSERT_TRUE(result.settings) << result.error;
+    const auto& on = result.settings->analytics;
+    EXPECT_FALSE(on.engineAnalytics || on.attribution || on.crashReports || on.socialNetwork);
 }
 
 TEST(AppSettings, ADesktopSafeAreaIsRead)
@@ -89,6 +106,10 @@ TEST(AppSettings, TheShippedFileReadsCleanlyAndAgreesWithTheBundleAddressText)
     ASSERT_NE(environment, nullptr);
     EXPECT_EQ(environment->name, "Local");
     EXPECT_FALSE(result.settings->guestPassword.empty());
+    const auto& analytics = result.settings->analytics;
+    EXPECT_TRUE(analytics.engineAnalytics && analytics.attribution && analytics.crashReports &&
+                analytics.socialNetwork)
+        << "local play writes every destination to the analytics file";
 
     engine::Resources resources(SourceContentRoot());
     const auto bundleAddress = resources.LoadText("AssetBundleServerURL");
@@ -182,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedSettings{"SafeAreaOfNoWidth", [](engine::Json& d) { d["safeArea"] = {0, 0, 0, 100}; },
                           "safeArea: expected [x, y, width, height]"},
         MalformedSettings{"SafeAreaWithText", [](engine::Json& d) { d["safeArea"] = {0, "top", 10, 100}; },
-                          "safeArea[1]: expected a number, found text"}),
+                          "safeArea[1]: expected a number, found text"},
+        MalformedSettings{"AnalyticsIsAList", [](engine::Json& d) { d["analytics"] = engine::Json::array(); },
+                          "analytics: expected an object, found a list"},
+        MalformedSettings{"AnalyticsFlagIsText", [](engine::Json& d) { d["analytics"]["attribution"] = "yes"; },
+                          "analytics.attribution: expected true or false, found text"}),
     [](const ::testing::TestParamInfo<MalformedSettings>& testCase) { return std::string(testCase.param.name); });
 
 TEST(AppSettings, DamagedJsonIsRefusedSayingWhere)
