@@ -11,7 +11,6 @@
 #include "progression/Card.h"
 #include "progression/CardInventory.h"
 #include "progression/CardsData.h"
-#include "progression/CommonAnalytlytics.h"
 #include "progression/HeroDataRaw.h"
 #include "progression/HeroDefinition.h"
 #include "progression/HeroGui.h"
@@ -24,6 +23,7 @@
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
 #include "progression/WeaponsManager.h"
+#include "progression/analytics/CommonAnalytlytics.h"
 #include "progression/detail/ItemMath.h"
 
 #include "engine/base/Log.h"

@@ -1,4 +1,6 @@
 #include "progression/ProgressionContent.h"
+#include "progression/analytics/AnalyticsManager.h"
+#include "progression/analytics/FacebookProvider.h"
 
 #include "progression/AbilityDefinition.h"
 #include "progression/AbilityManager.h"
@@ -74,6 +76,9 @@ void RegisterProgressionComponents(engine::ComponentRegistry& registry)
     registry.Register<HeroManager>();
     registry.Register<SettingsManager>();
     registry.Register<MissionPreselects>();
+    registry.Register<AnalyticsManager>();
+    registry.Register<FacebookProvider>();
+    registry.Register<AWSAnalyticsProvider>();
 }
 
 void RegisterProgressionAssets(engine::Resources& resources)

@@ -116,6 +116,30 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
         EXPECT_EQ(first.find(secret), std::string::npos) << "the " << member << " is in the first log";
         EXPECT_EQ(second.find(secret), std::string::npos) << "the " << member << " is in the second log";
     }
+
+    // The shipped settings turn every analytics destination on, written to the data folder's analytics file: the
+    // install once, a session at each start, and no secret in any line.
+    const std::string analytics = ReadFile(folder.File("data/Analytics/events.jsonl"));
+    std::vector<std::string> engineEvents;
+    std::istringstream lines(analytics);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry.at("destination") == "engineAnalytics")
+            engineEvents.push_back(entry.at("name").get<std::string>());
+        if (entry.value("name", std::string()) == "session_start")
+        {
+            EXPECT_EQ(entry.at("parameters").size(), 6u) << line;
+        }
+    }
+    std::erase(engineEvents, "request_times");
+    EXPECT_EQ(engineEvents, (std::vector<std::string>{"game_loading_time", "app_installed", "session_start",
+                                                      "game_loading_time", "session_start"}))
+        << analytics;
+    EXPECT_NE(first.find("#ANALYTICS# Analytics event report: app_installed"), std::string::npos);
+    for (const char* member : {"token", "password", "hashedId"})
+        EXPECT_EQ(analytics.find(login.at(member).get<std::string>()), std::string::npos)
+            << "the " << member << " is in the analytics file";
 }
 
 } // namespace

@@ -161,9 +161,9 @@ ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences
         [this](const zentu::SceneInitializedEvent&) { m_Initialized = true; }));
 }
 
-void ProgressionGame::Start(bool withRoster)
+void ProgressionGame::Start(bool withRoster, const std::function<void(CoreSceneParts&)>& addMore)
 {
-    m_World.Start([this, withRoster](CoreSceneParts& parts) {
+    m_World.Start([this, withRoster, &addMore](CoreSceneParts& parts) {
         m_Localization = &parts.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         m_Player = &parts.managers->CreateChild("PlayerManager").AddComponent<zentu::PlayerManager>();
         m_Wallet = &parts.managers->CreateChild("Wallet").AddComponent<zentu::Wallet>();
@@ -179,6 +179,8 @@ void ProgressionGame::Start(bool withRoster)
         m_Settings = &parts.managers->CreateChild("SettingsManager").AddComponent<zentu::SettingsManager>();
         if (withRoster)
             m_Preselects = &parts.managers->CreateChild("MissionPreselects").AddComponent<zentu::MissionPreselects>();
+        if (addMore)
+            addMore(parts);
     });
 }
 

@@ -108,8 +108,8 @@ public:
 
     // Loads the core scene and runs its first frame. Without the roster the scene has no hero manager (nor the
     // squad presets that need it), so the first download sends no hero powers: for tests of the account's own
-    // requests.
-    void Start(bool withRoster = true);
+    // requests. addMore adds to the core scene after the managers.
+    void Start(bool withRoster = true, const std::function<void(CoreSceneParts&)>& addMore = {});
 
     [[nodiscard]] ServerClientWorld& World() { return m_World; }
     [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }

@@ -20,7 +20,6 @@
 #include "core/server/UseNanoBotAction.h"
 #include "progression/CardsData.h"
 #include "progression/CardsDataRaw.h"
-#include "progression/CommonAnalytlytics.h"
 #include "progression/DatabasePlayerData.h"
 #include "progression/EnergyData.h"
 #include "progression/EnergyDataRaw.h"
@@ -40,6 +39,8 @@
 #include "progression/SettingsRawData.h"
 #include "progression/WalletData.h"
 #include "progression/WalletDataRaw.h"
+#include "progression/analytics/CommonAnalytlytics.h"
+#include "progression/analytics/SessionAnalytics.h"
 
 #include "engine/base/TypeInfo.h"
 #include "engine/base/TypeNames.h"
@@ -90,6 +91,7 @@ TEST(StoredTypeNames, EveryStoredOrLoggedClassDeclaresTheNameItsRecordsWereWritt
         Named<zentu::SettingsRawData>(),
         Named<zentu::MissionPreselectsData>(),
         Named<zentu::MissionPreselectsDataRaw>(),
+        Named<zentu::SessionAnalytics::SessionAnalyticsData>(),
         // Server actions, by which the log names each request, the player-data download among them.
         Named<zentu::GetDataServerAction<zentu::DatabasePlayerData>>(),
         Named<zentu::LoginServerAction>(),
