@@ -100,14 +100,15 @@ public:
                              const AnalyticsParameters* parameters) = 0;
 };
 
-// The destinations that take nothing: every call does nothing, the engine's service answers Disabled and the social
-// SDK never becomes initialised (its init-complete callback is never called).
+// The destinations that take nothing: every call does nothing, the engine's service answers Ok (a destination that
+// is off is no failure to warn about) and the social SDK never becomes initialised (its init-complete callback is
+// never called).
 class NullAnalytics final : public IEngineAnalytics, public IAttribution, public ICrashReportEvents, public ISocialSdk
 {
 public:
     AnalyticsStatus SendCustomEvent(std::string_view, const AnalyticsParameters*) override
     {
-        return AnalyticsStatus::Disabled;
+        return AnalyticsStatus::Ok;
     }
     void Send(const AttributionEvent&) override {}
     void SetIdentityLink(const IdentityLink&) override {}

@@ -165,7 +165,8 @@ TEST_F(AnalyticsFileTest, ALaterRunAppendsAndTheFileSocialSdkStartsAtOnce)
         EXPECT_FALSE(link->error);
         const engine::AnalyticsParameters item{{"item_id", std::string("h1-w1")}};
         services.Social().LogAppEvent("Upgrade_item_to_level_2", std::nullopt, &item);
-        EXPECT_EQ(services.EngineAnalytics().SendCustomEvent("off", nullptr), engine::AnalyticsStatus::Disabled);
+        EXPECT_EQ(services.EngineAnalytics().SendCustomEvent("off", nullptr), engine::AnalyticsStatus::Ok)
+            << "a destination that is off takes the event quietly";
     }
 
     const auto lines = Lines();
