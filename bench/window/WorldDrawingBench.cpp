@@ -48,6 +48,31 @@ std::shared_ptr<engine::Material> MaterialOf(const char* shaderName, const engin
     return material;
 }
 
+// The benchmark's 1280 x 720 window; null, with the benchmark skipped, where none can open.
+std::unique_ptr<engine::SdlBackend> OpenWindow(benchmark::State& state)
+{
+    std::unique_ptr<engine::SdlBackend> backend;
+    if (!engine::SdlBackend::DisplayAvailable())
+        state.SkipWithError("no display: run it under xvfb-run");
+    else
+    {
+        backend = std::make_unique<engine::SdlBackend>(
+            engine::WindowSettings{.title = "Zentu bench", .width = 1280, .height = 720});
+        if (!backend->IsOpen())
+        {
+            state.SkipWithError("the window did not open");
+            backend.reset();
+        }
+    }
+    if (!backend)
+    {
+        for (auto _ : state)
+        {
+        }
+    }
+    return backend;
+}
+
 // One atlas of 256 x 256 with a sliced frame, a disc and a bar.
 std::shared_ptr<engine::SpriteAtlas> BenchAtlas()
 {
@@ -132,23 +157,10 @@ std::shared_ptr<engine::Mesh> Ground(int cells, float size)
 
 void WindowFrameOfALevel(benchmark::State& state)
 {
-    if (!engine::SdlBackend::DisplayAvailable())
-    {
-        state.SkipWithError("no display: run it under xvfb-run");
-        for (auto _ : state)
-        {
-        }
+    const std::unique_ptr<engine::SdlBackend> window = OpenWindow(state);
+    if (!window)
         return;
-    }
-    engine::SdlBackend backend({.title = "Zentu bench", .width = 1280, .height = 720});
-    if (!backend.IsOpen())
-    {
-        state.SkipWithError("the window did not open");
-        for (auto _ : state)
-        {
-        }
-        return;
-    }
+    engine::SdlBackend& backend = *window;
     engine::Runtime runtime(backend);
     engine::World& world = runtime.GetWorld();
     world.GetTime().SetTargetFrameRate(0); // as fast as it draws
@@ -283,23 +295,10 @@ BENCHMARK(WindowFrameOfALevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WindowFrameOfAThousandWidgets(benchmark::State& state)
 {
-    if (!engine::SdlBackend::DisplayAvailable())
-    {
-        state.SkipWithError("no display: run it under xvfb-run");
-        for (auto _ : state)
-        {
-        }
+    const std::unique_ptr<engine::SdlBackend> window = OpenWindow(state);
+    if (!window)
         return;
-    }
-    engine::SdlBackend backend({.title = "Zentu bench", .width = 1280, .height = 720});
-    if (!backend.IsOpen())
-    {
-        state.SkipWithError("the window did not open");
-        for (auto _ : state)
-        {
-        }
-        return;
-    }
+    engine::SdlBackend& backend = *window;
     engine::Runtime runtime(backend);
     engine::World& world = runtime.GetWorld();
     world.GetTime().SetTargetFrameRate(0);

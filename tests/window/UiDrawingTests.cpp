@@ -29,6 +29,7 @@
 #include "engine/ui/UISystem.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/window/PixelProbe.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,7 @@ constexpr Color Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
 ::testing::AssertionResult Near(const std::optional<Color32>& pixel, const Color& expected, int tolerance = 8)
 {
-    if (!pixel)
-        return ::testing::AssertionFailure() << "the pixel could not be read back";
-    const Color32 want = engine::ToColor32(expected);
-    const auto close = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    if (close(pixel->r, want.r) && close(pixel->g, want.g) && close(pixel->b, want.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen shows (" << int(pixel->r) << ", " << int(pixel->g) << ", "
-                                         << int(pixel->b) << "), not (" << int(want.r) << ", " << int(want.g) << ", "
-                                         << int(want.b) << ")";
+    return tests::ShowsColor(pixel, expected, tolerance);
 }
 
 // A 64 x 32 atlas: "red" fills its left half; "frame" its right half, a 4-pixel green border round a blue middle.

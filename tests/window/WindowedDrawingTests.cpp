@@ -9,6 +9,7 @@
 #include "engine/render/SolidQuad.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/window/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,7 @@ private:
 
 ::testing::AssertionResult Near(const std::optional<engine::Color32>& pixel, const engine::Color& expected)
 {
-    if (!pixel)
-        return ::testing::AssertionFailure() << "the pixel could not be read back";
-    const engine::Color32 want = engine::ToColor32(expected);
-    const auto close = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
-    if (close(pixel->r, want.r) && close(pixel->g, want.g) && close(pixel->b, want.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen shows (" << int(pixel->r) << ", " << int(pixel->g) << ", "
-                                         << int(pixel->b) << "), not (" << int(want.r) << ", " << int(want.g) << ", "
-                                         << int(want.b) << ")";
+    return tests::ShowsColor(pixel, expected, 2);
 }
 
 TEST(WindowedDrawing, AQuadDrawnInTheRenderStepIsOnTheScreenAfterThePresent)

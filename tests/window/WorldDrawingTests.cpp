@@ -25,6 +25,7 @@
 #include "engine/render/Shader.h"
 
 #include "tests/support/CapturedLog.h"
+#include "tests/window/PixelProbe.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,7 @@ int Brightness(const Color32& pixel)
 
 ::testing::AssertionResult Near(const std::optional<Color32>& pixel, const Color& expected, int tolerance = 6)
 {
-    if (!pixel)
-        return ::testing::AssertionFailure() << "the pixel could not be read back";
-    const Color32 want = engine::ToColor32(expected);
-    const auto close = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    if (close(pixel->r, want.r) && close(pixel->g, want.g) && close(pixel->b, want.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen shows (" << int(pixel->r) << ", " << int(pixel->g) << ", "
-                                         << int(pixel->b) << "), not (" << int(want.r) << ", " << int(want.g) << ", "
-                                         << int(want.b) << ")";
+    return tests::ShowsColor(pixel, expected, tolerance);
 }
 
 std::shared_ptr<engine::Material> MaterialOf(std::string shaderName, const Color& color,

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/LogSinks.h"
 #include "engine/content/Texture.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/Font.h"
 #include "tools/gen_art/ArtRecipe.h"
 
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -33,25 +35,6 @@ bool ReadWhole(const std::filesystem::path& path, std::string& text)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     text = bytes.str();
-    return true;
-}
-
-bool WriteWhole(const std::filesystem::path& path, const void* data, std::size_t size)
-{
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
     return true;
 }
 
@@ -126,10 +109,17 @@ int main(int argc, char** argv)
     {
         const tools::BuiltAtlas atlas = tools::BuildAtlas(recipe, font.get());
         const std::vector<std::uint8_t> png = engine::EncodePng(atlas.texture);
-        if (png.empty() || !WriteWhole(output / (recipe.name + "Texture.png"), png.data(), png.size()) ||
-            !WriteWhole(output / (recipe.name + ".json"), atlas.document.data(), atlas.document.size()))
+        // Flushed and renamed over the old file, readable by all: the build's other steps and the game read them.
+        std::string error;
+        if (png.empty() ||
+            !engine::WriteFileAtomically(output / (recipe.name + "Texture.png"),
+                                         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                         engine::SharedFileMode, error) ||
+            !engine::WriteFileAtomically(output / (recipe.name + ".json"), atlas.document, engine::SharedFileMode,
+                                         error))
         {
-            std::cerr << "gen_art: cannot write the " << recipe.name << " atlas into " << output.string() << "\n";
+            std::cerr << "gen_art: cannot write the " << recipe.name << " atlas into " << output.string() << ": "
+                      << (png.empty() ? "the picture could not be encoded" : error) << "\n";
             return 1;
         }
     }
