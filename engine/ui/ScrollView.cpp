@@ -56,7 +56,7 @@ void ScrollView::DeclareFields(FieldTable<ScrollView>& fields)
     fields.Add("decelerationRate", &ScrollView::decelerationRate).Range(0.0f, 1.0f);
 }
 
-RectTransform* ScrollView::View() const
+RectTransform* ScrollView::Viewport() const
 {
     if (RectTransform* rect = viewport.Get())
         return rect;
@@ -65,7 +65,7 @@ RectTransform* ScrollView::View() const
 
 ScrollView::Bounds2 ScrollView::ViewBounds() const
 {
-    const RectTransform* view = View();
+    const RectTransform* view = Viewport();
     if (view == nullptr)
         return {};
     const Rect rect = view->GetRect();
@@ -75,7 +75,7 @@ ScrollView::Bounds2 ScrollView::ViewBounds() const
 ScrollView::Bounds2 ScrollView::ContentBounds() const
 {
     const RectTransform* rect = content.Get();
-    const RectTransform* view = View();
+    const RectTransform* view = Viewport();
     if (rect == nullptr || view == nullptr)
         return {};
     const Matrix4 toView = view->GetTransform().WorldToLocalMatrix();
@@ -122,7 +122,7 @@ Vector2 ScrollView::OffsetToBounds(const Bounds2& contentBounds, const Bounds2& 
 Vector2 ScrollView::ToContentSpace(const Vector2& viewDelta) const
 {
     const RectTransform* rect = content.Get();
-    const RectTransform* view = View();
+    const RectTransform* view = Viewport();
     if (rect == nullptr || view == nullptr)
         return viewDelta;
     const Transform* parent = rect->GetTransform().Parent();
@@ -202,7 +202,7 @@ void ScrollView::OnPointerDown(const PointerEvent& event)
 
 void ScrollView::OnBeginDrag(const PointerEvent& event)
 {
-    const RectTransform* view = View();
+    const RectTransform* view = Viewport();
     const RectTransform* rect = content.Get();
     if (view == nullptr || rect == nullptr)
         return;
@@ -218,7 +218,7 @@ void ScrollView::OnBeginDrag(const PointerEvent& event)
 
 void ScrollView::OnDrag(const PointerEvent& event)
 {
-    const RectTransform* view = View();
+    const RectTransform* view = Viewport();
     if (!m_Dragging || view == nullptr || content.Get() == nullptr)
         return;
     const auto now = ScreenPointToLocalPointInRectangle(*view, event.position, event.camera);

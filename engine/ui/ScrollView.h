@@ -70,6 +70,8 @@ public:
     [[nodiscard]] const Vector2& Velocity() const { return m_Velocity; }
     void StopMovement() { m_Velocity = Vector2(0.0f); }
     [[nodiscard]] bool IsDragging() const { return m_Dragging; }
+    // The rect the content is seen through: the viewport, or the scroll view's own rect without one.
+    [[nodiscard]] RectTransform* Viewport() const;
 
     [[nodiscard]] const Observable<Vector2>& PositionChanged() const { return *m_PositionChanged; }
 
@@ -88,7 +90,6 @@ private:
         [[nodiscard]] bool operator==(const Bounds2&) const = default;
     };
 
-    [[nodiscard]] RectTransform* View() const;
     [[nodiscard]] Bounds2 ViewBounds() const;
     [[nodiscard]] Bounds2 ContentBounds() const; // in the view's space
     // What would bring the content within its bounds, in the view's space (0 on an axis that does not scroll).
