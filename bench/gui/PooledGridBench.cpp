@@ -36,6 +36,8 @@ constexpr Vector2 ViewSize{600.0f, 800.0f};
 // The record a row shows.
 class RecordCard final : public engine::Component
 {
+    ENGINE_TYPE(RecordCard)
+
 public:
     int record = -1;
 };

@@ -178,8 +178,13 @@ void UISystem::LayOutCanvases()
 {
     if (m_Device != nullptr)
         m_Screen.Follow(*m_Device);
-    // A refit may enable or disable canvases (a dimension callback): walk a copy.
-    const std::vector<CanvasEntry> canvases = m_Canvases;
+    // A refit may enable or disable canvases (a dimension callback): walk a copy, kept for its room so that a frame
+    // allocates nothing here; a layout asked for from inside a refit walks a copy of its own.
+    std::vector<CanvasEntry> nested;
+    std::vector<CanvasEntry>& canvases = m_LayingOut ? nested : m_CanvasWalk;
+    canvases.assign(m_Canvases.begin(), m_Canvases.end());
+    const bool outer = !m_LayingOut;
+    m_LayingOut = true;
     for (const CanvasEntry& entry : canvases)
     {
         Canvas* canvas = entry.canvas;
@@ -191,6 +196,8 @@ void UISystem::LayOutCanvases()
             canvas->scaleFactor = scaler->ScaleFor(m_Screen.Size());
         canvas->FollowScreen(m_Screen);
     }
+    if (outer)
+        m_LayingOut = false;
 }
 
 const Camera* UISystem::EventCamera(const Canvas& rootCanvas)

@@ -124,6 +124,8 @@ private:
     std::unique_ptr<ITextMetrics> m_TextMetrics;
     std::uint64_t m_TextMetricsVersion = 1;
     std::vector<CanvasEntry> m_Canvases;
+    std::vector<CanvasEntry> m_CanvasWalk; // LayOutCanvases' copy of m_Canvases, kept for its room
+    bool m_LayingOut = false;
     std::uint64_t m_NextCanvasOrder = 1;
     std::vector<Graphic*> m_Graphics;
     std::vector<IImmediateGuiDrawer*> m_Drawers;
