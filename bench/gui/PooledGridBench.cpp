@@ -135,8 +135,9 @@ private:
 void PooledGridScrolledOneViewportPerFrame(benchmark::State& state)
 {
     PooledScreen screen;
-    // Warm: the pool has made every card a view needs, and the lists have their room.
-    for (int i = 0; i < 20; ++i)
+    // Warm: one whole sweep down the list and back to its top, so the pool has made every card a view needs and
+    // every list has its room.
+    for (int i = 0; i < 1000; ++i)
     {
         screen.ScrollOneView();
         screen.RunFrame();
