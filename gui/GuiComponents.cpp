@@ -3,6 +3,10 @@
 #include "gui/diagnostics/GUIEventButtonClick.h"
 #include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
+#include "gui/diagnostics/counters/DeviceCounter.h"
+#include "gui/diagnostics/counters/FPSCounter.h"
+#include "gui/diagnostics/counters/FPSModule.h"
+#include "gui/diagnostics/counters/MemoryCounter.h"
 #include "gui/layout/GUICustomImageStretch.h"
 #include "gui/layout/GUIGrid.h"
 #include "gui/layout/GUISafeAreaAnchor.h"
@@ -27,6 +31,10 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<GUISafeAreaAnchor>();
     registry.Register<ImageFillAngleEnds>();
     registry.Register<GUICustomImageStretch>();
+    registry.Register<FPSModule>();
+    registry.Register<FPSCounter>();
+    registry.Register<MemoryCounter>();
+    registry.Register<DeviceCounter>();
 }
 
 void RegisterGuiAssets(engine::Resources& resources)
