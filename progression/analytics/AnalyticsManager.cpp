@@ -1,19 +1,21 @@
 #include "progression/analytics/AnalyticsManager.h"
 
 #include "progression/analytics/CommonAnalytlytics.h"
+#include "progression/analytics/MissionPerformanceAnalytics.h"
 #include "progression/analytics/ServerRequestsAnalytics.h"
 #include "progression/analytics/SessionAnalytics.h"
 
 #include "core/EventAggregator.h"
 #include "core/PersistenceModule.h"
-#include "progression/EnergyManager.h"
-#include "progression/PlayerManager.h"
-#include "progression/Wallet.h"
 #include "engine/base/Log.h"
 #include "engine/di/Injector.h"
 #include "engine/object/Scene.h"
 #include "engine/object/World.h"
 #include "engine/platform/IPreferences.h"
+#include "gui/diagnostics/counters/FPSModule.h"
+#include "progression/EnergyManager.h"
+#include "progression/PlayerManager.h"
+#include "progression/Wallet.h"
 
 #include <exception>
 #include <string>
@@ -55,8 +57,8 @@ void AnalyticsManager::InjectDependencies(engine::Injector& injector)
     injector.Call(*this, &AnalyticsManager::Construct);
 }
 
-void AnalyticsManager::Construct(PersistenceModule& persistence, Wallet& wallet, EnergyManager& energy,
-                                 PlayerManager& playerManager, engine::IPreferences& preferences,
+void AnalyticsManager::Construct(FPSModule* fpsModule, PersistenceModule& persistence, Wallet& wallet,
+                                 EnergyManager& energy, PlayerManager& playerManager, engine::IPreferences& preferences,
                                  engine::IEngineAnalytics* engineAnalytics, engine::IAttribution* attribution,
                                  engine::ICrashReportEvents* crashReports, engine::ISocialSdk* social,
                                  engine::IClock* clock)
@@ -74,6 +76,8 @@ void AnalyticsManager::Construct(PersistenceModule& persistence, Wallet& wallet,
     m_Preferences = &preferences;
 
     // Each reporter subscribes as it is made, so this is also the order of their subscriptions.
+    m_MissionAnalytics = std::make_unique<MissionPerformanceAnalytics>(*this, *m_EventAggregator, fpsModule,
+                                                                       GetScene()->GetWorld().GetTime());
     m_ServerRequestsAnalytics = std::make_unique<ServerRequestsAnalytics>(*m_EventAggregator);
     m_ServerRequestsAnalytics->manager = this;
     m_SessionAnalytics =

@@ -21,6 +21,8 @@ namespace zentu
 
 class CommonAnalytlytics;
 class EnergyManager;
+class FPSModule;
+class MissionPerformanceAnalytics;
 class PersistenceModule;
 class PlayerManager;
 class ServerRequestsAnalytics;
@@ -55,6 +57,7 @@ public:
     [[nodiscard]] engine::IAttribution& Attribution() const { return *m_Attribution; }
 
     // Null before the manager was injected.
+    [[nodiscard]] MissionPerformanceAnalytics* missionAnalytics() const { return m_MissionAnalytics.get(); }
     [[nodiscard]] SessionAnalytics* sessionAnalytics() const { return m_SessionAnalytics.get(); }
     [[nodiscard]] ServerRequestsAnalytics* serverRequestsAnalytics() const { return m_ServerRequestsAnalytics.get(); }
     [[nodiscard]] CommonAnalytlytics* commons() const { return m_Commons.get(); }
@@ -65,7 +68,7 @@ protected:
     void OnApplicationPaused(bool paused) override;
 
 private:
-    void Construct(PersistenceModule& persistence, Wallet& wallet, EnergyManager& energy,
+    void Construct(FPSModule* fpsModule, PersistenceModule& persistence, Wallet& wallet, EnergyManager& energy,
                    PlayerManager& playerManager, engine::IPreferences& preferences,
                    engine::IEngineAnalytics* engineAnalytics, engine::IAttribution* attribution,
                    engine::ICrashReportEvents* crashReports, engine::ISocialSdk* social, engine::IClock* clock);
@@ -79,6 +82,7 @@ private:
     engine::IClock* m_Clock = &m_SystemClock;
     engine::IPreferences* m_Preferences = nullptr;
 
+    std::unique_ptr<MissionPerformanceAnalytics> m_MissionAnalytics;
     std::unique_ptr<ServerRequestsAnalytics> m_ServerRequestsAnalytics;
     std::unique_ptr<SessionAnalytics> m_SessionAnalytics;
     std::unique_ptr<CommonAnalytlytics> m_Commons;

@@ -3,14 +3,18 @@
 #include "progression/analytics/AnalyticsManager.h"
 #include "progression/analytics/CommonAnalytlytics.h"
 #include "progression/analytics/FacebookProvider.h"
+#include "progression/analytics/MissionPerformanceAnalytics.h"
 #include "progression/analytics/SessionAnalytics.h"
 #include "tests/core/SkeletonTestTypes.h"
 #include "tests/progression/ProgressionTestWorld.h"
 #include "tests/support/CapturedLog.h"
 
 #include "core/EventAggregator.h"
+#include "core/SceneEvents.h"
 #include "core/server/IGetDataServerAction.h"
 #include "core/server/RequestDoneEvent.h"
+#include "gui/diagnostics/counters/FPSCounter.h"
+#include "gui/diagnostics/counters/FPSModule.h"
 
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,8 @@ protected:
         m_Http.QueueReply(200, tests::PlayerDataReply(members));
         m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Content.Resources(),
                                                           tests::AccountSettings("http://127.0.0.1:8731"));
+        if (m_FrameDelta > 0.0)
+            m_Game->World().World().Test().Backend().SetFrameDelta(m_FrameDelta);
         engine::Container& project = m_Game->World().World().Project();
         project.Bind<engine::IEngineAnalytics>().ToInstance(m_Recorder);
         project.Bind<engine::IAttribution>().ToInstance(m_Recorder);
@@ -89,6 +96,8 @@ protected:
         project.Bind<engine::ISocialSdk>().ToInstance(m_Recorder);
         project.Bind<engine::IClock>().ToInstance(m_Clock);
         m_Game->Start(true, [this](tests::CoreSceneParts& parts) {
+            if (m_Counters)
+                AddCounters(parts, *m_Counters);
             engine::GameObject& analytics = parts.managers->CreateChild("Analytics");
             m_Manager = &analytics.AddComponent<zentu::AnalyticsManager>();
             m_Provider = &analytics.AddComponent<zentu::FacebookProvider>();
@@ -96,7 +105,19 @@ protected:
         ASSERT_TRUE(m_Game->World().StepUntil([this] { return m_Game->Initialized(); }, 200));
     }
 
+    // The counters module with an FPS counter, enabled or not, as the core scene ships it.
+    void AddCounters(tests::CoreSceneParts& parts, bool fpsEnabled)
+    {
+        auto& module = parts.AddGameModule<zentu::FPSModule>("FPSModule");
+        m_Fps = &module.Owner().CreateChild("FPSCounter").AddComponent<zentu::FPSCounter>();
+        zentu::EditorCounterData entry;
+        entry.counterEnabled = fpsEnabled;
+        entry.counter = engine::Handle<zentu::BaseCounter>(*m_Fps);
+        module.data.push_back(std::move(entry));
+    }
+
     zentu::EventAggregator& Hub() { return m_Game->World().World().Hub(); }
+    void Frames(int count) { m_Game->World().World().Test().Step(count, 1.0 / 64.0); }
     void Advance(std::chrono::seconds seconds) { m_Clock.Advance(static_cast<double>(seconds.count())); }
     void Pause(bool paused)
     {
@@ -135,14 +156,16 @@ protected:
     std::unique_ptr<tests::ProgressionGame> m_Game; // last: it goes first
     zentu::AnalyticsManager* m_Manager = nullptr;
     zentu::FacebookProvider* m_Provider = nullptr;
+    std::optional<bool> m_Counters; // the counters module, its FPS counter enabled or not; none without the module
+    zentu::FPSCounter* m_Fps = nullptr;
+    double m_FrameDelta = 0.0; // every frame's, from the start; 0 for the test scene's own
 };
 
 TEST(AnalyticsIds, AreTheDateTheSecondOfTheDayAndTheRandomNumber)
 {
     EXPECT_EQ(zentu::SessionAnalytics::FormatId(Start, 12345), "20190305-04523-012345");
-    EXPECT_EQ(zentu::SessionAnalytics::FormatId(std::chrono::sys_days{std::chrono::year{2026} / 12 / 31} +
-                                                    std::chrono::seconds{86399},
-                                                999999),
+    EXPECT_EQ(zentu::SessionAnalytics::FormatId(
+                  std::chrono::sys_days{std::chrono::year{2026} / 12 / 31} + std::chrono::seconds{86399}, 999999),
               "20261231-86399-999999");
 }
 
@@ -156,8 +179,8 @@ TEST_F(AnalyticsTest, AFreshInstallSendsTheInstallAndASessionAndALaterStartOnlyA
     EXPECT_TRUE(m_Recorder.attributionEvents.empty());
     EXPECT_TRUE(m_Recorder.socialEvents.empty());
     const AnalyticsParameters& installed = m_Recorder.engineEvents[1].parameters.value();
-    EXPECT_EQ(installed, (AnalyticsParameters{{"event_timestamp", std::int64_t{1551748523}},
-                                              {"player_id", std::string("p-1")}}));
+    EXPECT_EQ(installed,
+              (AnalyticsParameters{{"event_timestamp", std::int64_t{1551748523}}, {"player_id", std::string("p-1")}}));
     const AnalyticsParameters& session = Last("session_start");
     EXPECT_EQ(Keys(session), (std::vector<std::string>{"event_timestamp", "player_id", "session_id",
                                                        "days_since_install", "energy_left", "soft_currency_balance"}));
@@ -228,8 +251,8 @@ TEST_P(AnalyticsPauseTest, APauseEndsTheSessionOnlyWhenLongerThanTenMinutes)
 
     Advance(std::chrono::seconds{10});
     Pause(true);
-    const std::int32_t expected = GetParam().sameSession ? static_cast<std::int32_t>(40 + GetParam().pause.count())
-                                                         : std::int32_t{10};
+    const std::int32_t expected =
+        GetParam().sameSession ? static_cast<std::int32_t>(40 + GetParam().pause.count()) : std::int32_t{10};
     EXPECT_EQ(*Last("session_end").Find("session_length"), AnalyticsValue(expected))
         << "a session that goes on counts its paused time";
 }
@@ -255,9 +278,8 @@ TEST_F(AnalyticsTest, APauseBeforeThePlayerDataIsAnErrorAndSendsNothing)
 
     EXPECT_EQ(EngineEvents(), (std::vector<std::string>{"game_loading_time"}));
     const auto errors = m_Log.Messages(engine::LogLevel::Error);
-    EXPECT_EQ(std::count(errors.begin(), errors.end(),
-                         "#ANALYTICS# session analitics is on wrong state durign (un)pause"),
-              2)
+    EXPECT_EQ(
+        std::count(errors.begin(), errors.end(), "#ANALYTICS# session analitics is on wrong state durign (un)pause"), 2)
         << "one for the pause, one for the resume";
 }
 
@@ -265,7 +287,9 @@ TEST_F(AnalyticsTest, RequestTimesAreSentWhenANameRepeatsOrTenAreHeld)
 {
     StartGame();
     ClearRecords();
-    const auto done = [this](const char* name, float seconds) { Hub().Publish(zentu::RequestDoneEvent(name, seconds)); };
+    const auto done = [this](const char* name, float seconds) {
+        Hub().Publish(zentu::RequestDoneEvent(name, seconds));
+    };
 
     // The start's own requests are held: a repeated name sends them.
     done("getplayerdata", 0.25f);
@@ -303,12 +327,14 @@ TEST_F(AnalyticsTest, TheHeroModelsEventsAreSentAndTheItemMilestoneOnceAcrossRes
 
     Hub().Publish(ItemUpgraded(std::int32_t{2}));
     EXPECT_EQ(EngineEvents(), (std::vector<std::string>{"item_upgraded"}));
-    EXPECT_EQ(Keys(Last("item_upgraded")), (std::vector<std::string>{"player_id", "event_timestamp", "item_id", "level"}));
+    EXPECT_EQ(Keys(Last("item_upgraded")),
+              (std::vector<std::string>{"player_id", "event_timestamp", "item_id", "level"}));
     EXPECT_EQ(Text(Last("item_upgraded"), "player_id"), "p-1");
     ASSERT_EQ(m_Recorder.attributionEvents.size(), 1u);
     EXPECT_EQ(m_Recorder.attributionEvents[0].Name(), "Upgrade_item_to_level_2");
-    EXPECT_EQ(m_Recorder.attributionEvents[0].Values(),
-              (std::vector<std::pair<std::string, engine::AttributionEvent::Value>>{{"item_id", std::string("h1-w1")}}));
+    EXPECT_EQ(
+        m_Recorder.attributionEvents[0].Values(),
+        (std::vector<std::pair<std::string, engine::AttributionEvent::Value>>{{"item_id", std::string("h1-w1")}}));
     ASSERT_EQ(m_Recorder.socialEvents.size(), 1u);
     EXPECT_EQ(m_Recorder.socialEvents[0].name, "Upgrade_item_to_level_2");
     EXPECT_EQ(Names(m_Recorder.crashReportEvents), (std::vector<std::string>{"item_upgraded"}))
@@ -353,8 +379,8 @@ TEST_F(AnalyticsTest, TheItemMilestoneWaitsForATextIdAndAnIntegerLevelOfTwo)
     EXPECT_NE(m_Device.preferences.GetInt("Upgrade_item_to_level_2"), 1);
 
     // A published value named like a common one fails its delivery: nothing is sent.
-    Hub().Publish(zentu::CommonAnalytlytics::CommonAnalyticsData{"hero_tier_upgraded",
-                                                                {{"player_id", std::string("x")}}});
+    Hub().Publish(
+        zentu::CommonAnalytlytics::CommonAnalyticsData{"hero_tier_upgraded", {{"player_id", std::string("x")}}});
     EXPECT_EQ(m_Recorder.engineEvents.size(), 2u);
 }
 
@@ -387,23 +413,26 @@ TEST_P(AnalyticsSitesTest, AnEventReachesExactlyTheDestinationsItsSitesName)
         << "every event is logged, whatever its destinations";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sites, AnalyticsSitesTest,
-    ::testing::Values(SitesCase{"AwsAlone", AnalyticSites::AWS, true, 0, 0, 0, 0},
-                      SitesCase{"FullEvents", AnalyticSites::FullEvents, true, 1, 0, 1, 0},
-                      SitesCase{"LightEvents", AnalyticSites::LightEvents, true, 0, 1, 0, 1},
-                      SitesCase{"LightEventsBeforeTheSocialSdkStarted", AnalyticSites::LightEvents, false, 0, 1, 0, 0},
-                      SitesCase{"All", AnalyticSites::All, true, 1, 1, 1, 1}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sites, AnalyticsSitesTest,
+                         ::testing::Values(SitesCase{"AwsAlone", AnalyticSites::AWS, true, 0, 0, 0, 0},
+                                           SitesCase{"FullEvents", AnalyticSites::FullEvents, true, 1, 0, 1, 0},
+                                           SitesCase{"LightEvents", AnalyticSites::LightEvents, true, 0, 1, 0, 1},
+                                           SitesCase{"LightEventsBeforeTheSocialSdkStarted", AnalyticSites::LightEvents,
+                                                     false, 0, 1, 0, 0},
+                                           SitesCase{"All", AnalyticSites::All, true, 1, 1, 1, 1}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(AnalyticsTest, EachDestinationGetsTheValuesItTakes)
 {
     StartGame();
     ClearRecords();
     m_Recorder.SetSocialInitialized(true);
-    const AnalyticsParameters parameters{{"text", std::string("a")},   {"int32", std::int32_t{-3}},
-                                         {"int64", std::int64_t{1LL << 40}}, {"single", 0.5f},
-                                         {"double", 2.25},               {"flag", true}};
+    const AnalyticsParameters parameters{{"text", std::string("a")},
+                                         {"int32", std::int32_t{-3}},
+                                         {"int64", std::int64_t{1LL << 40}},
+                                         {"single", 0.5f},
+                                         {"double", 2.25},
+                                         {"flag", true}};
 
     m_Manager->ReportCustomEvent("typed", &parameters, AnalyticSites::All);
     m_Manager->ReportCustomEvent("bare", nullptr, AnalyticSites::All);
@@ -412,9 +441,12 @@ TEST_F(AnalyticsTest, EachDestinationGetsTheValuesItTakes)
     EXPECT_EQ(m_Recorder.crashReportEvents[0].parameters, parameters);
     EXPECT_EQ(m_Recorder.socialEvents[0].parameters, parameters);
     using Values = std::vector<std::pair<std::string, engine::AttributionEvent::Value>>;
-    EXPECT_EQ(m_Recorder.attributionEvents[0].Values(),
-              (Values{{"text", std::string("a")}, {"int32", -3.0}, {"int64", 1099511627776.0}, {"single", 0.5},
-                      {"double", 2.25}, {"flag", true}}));
+    EXPECT_EQ(m_Recorder.attributionEvents[0].Values(), (Values{{"text", std::string("a")},
+                                                                {"int32", -3.0},
+                                                                {"int64", 1099511627776.0},
+                                                                {"single", 0.5},
+                                                                {"double", 2.25},
+                                                                {"flag", true}}));
 
     EXPECT_FALSE(m_Recorder.engineEvents[1].parameters) << "no map";
     EXPECT_FALSE(m_Recorder.crashReportEvents[1].parameters);
@@ -509,5 +541,74 @@ TEST_F(AnalyticsTest, NoEventAndNoLogLineHoldsTheLoginOrThePassword)
             EXPECT_EQ(text.find(secret), std::string::npos) << text;
     }
 }
+
+// A mission as the scenes announce it: the game scene's batch starts loading, the game scene and then its level
+// are initialised, the mission is played, and the game scene goes away.
+struct PerformanceCase
+{
+    const char* name;
+    std::optional<bool> counters; // as AnalyticsTest::m_Counters
+    int fpsFigure; // avg, min and max sent
+};
+
+class MissionPerformanceTest : public AnalyticsTest, public ::testing::WithParamInterface<PerformanceCase>
+{
+};
+
+TEST_P(MissionPerformanceTest, AGameSceneThatGoesReportsItsLoadingLengthAndFrameRate)
+{
+    const PerformanceCase& sample = GetParam();
+    m_Counters = sample.counters;
+    // Frames of 1/64 s from the start, so every interval of the FPS counter holds 32 whole frames.
+    m_FrameDelta = 1.0 / 64.0;
+    StartGame();
+    ASSERT_NE(m_Manager->missionAnalytics(), nullptr);
+    EXPECT_EQ(m_Manager->missionAnalytics()->fpsCounter() != nullptr, sample.counters.value_or(false));
+    ClearRecords();
+
+    // A menu's loading does not start a mission's.
+    Hub().Publish(zentu::SceneLoadingStartedEvent("zentuGameScene"));
+    Frames(32);
+    Hub().Publish(zentu::SceneLoadingStartedEvent("zentuMenuScene"));
+    Frames(32);
+    Hub().Publish(zentu::SceneInitializedEvent("zentuGameScene"));
+    Frames(16);
+    Hub().Publish(zentu::SceneInitializedEvent("Level_1_1"));
+    // The counter restarts with each scene initialised.
+    if (m_Fps != nullptr && sample.counters == true)
+    {
+        EXPECT_EQ(m_Fps->maximumFPS(), -1);
+        EXPECT_EQ(m_Fps->averageFPS(), 0);
+    }
+    Frames(64);
+    // A scene that is no game scene goes: nothing is sent.
+    Hub().Publish(zentu::SceneDestroyedEvent("Level_1_1"));
+    Hub().Publish(zentu::SceneDestroyedEvent("zentuGameScene"));
+
+    EXPECT_EQ(EngineEvents(), std::vector<std::string>{"mission_performance"});
+    ASSERT_EQ(m_Recorder.crashReportEvents.size(), 1U);
+    EXPECT_TRUE(m_Recorder.attributionEvents.empty());
+    const AnalyticsParameters& sent = Last("mission_performance");
+    EXPECT_EQ(Keys(sent), (std::vector<std::string>{"mission", "mission_loading_time", "mission_duration", "fps_avg",
+                                                    "fps_min", "fps_max"}));
+    EXPECT_EQ(Text(sent, "mission"), "Level_1_1");
+    // From the game scene's loading to the level's initialisation, then from there to the end.
+    EXPECT_NEAR(std::get<float>(*sent.Find("mission_loading_time")), 80.0f / 64.0f, 1e-4f);
+    EXPECT_NEAR(std::get<float>(*sent.Find("mission_duration")), 1.0f, 1e-4f);
+    for (const char* figure : {"fps_avg", "fps_min", "fps_max"})
+    {
+        SCOPED_TRACE(figure);
+        EXPECT_EQ(*sent.Find(figure), AnalyticsValue(std::int32_t{sample.fpsFigure}));
+    }
+    EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "#ANALYTICS# Analytics event report: mission_performance"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, MissionPerformanceTest,
+                         ::testing::Values(PerformanceCase{"WithAnFpsCounter", true, 64},
+                                           PerformanceCase{"WithItsEntryDisabled", false, -1},
+                                           PerformanceCase{"WithoutTheCountersModule", std::nullopt, -1}),
+                         [](const ::testing::TestParamInfo<PerformanceCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 } // namespace
