@@ -213,7 +213,8 @@ void UISystem::CollectUi(const Camera* camera, Vector2 screenSize, UiDrawList& l
         if (entry.canvas->IsRoot())
             m_Roots.push_back(UiBatcher::RootCanvas{entry.canvas, entry.order});
     }
-    m_Batcher.Collect(m_Roots, camera, screenSize, list);
+    // A window without its font (logged when it failed to load) draws no text rather than a box per character.
+    m_Batcher.Collect(m_Roots, camera, screenSize, m_TextMetrics->Glyphs() != nullptr, list);
 }
 
 void UISystem::RaycastAll(const Vector2& screenPoint, std::vector<UIRaycastHit>& hits) const

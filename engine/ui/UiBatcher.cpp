@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 
 #include <algorithm>
@@ -87,10 +88,11 @@ std::uint32_t UiBatcher::KeyOf(const Key& key)
 }
 
 void UiBatcher::Collect(std::span<const RootCanvas> canvases, const Camera* camera, Vector2 screenSize,
-                        UiDrawList& list)
+                        bool drawText, UiDrawList& list)
 {
     list.Clear();
     m_Camera = camera;
+    m_DrawText = drawText;
     m_ScreenSize = screenSize;
     m_Layers.clear();
     m_Keys.clear();
@@ -199,9 +201,12 @@ void UiBatcher::Walk(GameObject& object, std::uint32_t layer, float alpha, std::
     {
         for (std::size_t i = 0; i < object.ComponentCount(); ++i)
         {
-            if (auto* graphic = dynamic_cast<Graphic*>(&object.ComponentAt(i));
-                graphic != nullptr && graphic->Enabled())
-                AddGraphic(*graphic, layer, alpha, clip);
+            auto* graphic = dynamic_cast<Graphic*>(&object.ComponentAt(i));
+            if (graphic == nullptr || !graphic->Enabled())
+                continue;
+            if (!m_DrawText && dynamic_cast<Label*>(graphic) != nullptr)
+                continue;
+            AddGraphic(*graphic, layer, alpha, clip);
         }
     }
     // A group at alpha 0 hides its subtree, unless a group below ignores it.

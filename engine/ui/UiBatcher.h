@@ -36,7 +36,9 @@ public:
 
     // The canvases seen through camera (null: the overlay canvases and those that name no camera) into list,
     // cleared first. screenSize bounds what is drawn at all (pixels); graphics wholly outside it are left out.
-    void Collect(std::span<const RootCanvas> canvases, const Camera* camera, Vector2 screenSize, UiDrawList& list);
+    // Without drawText (no font whose glyphs can be drawn) labels are left out rather than drawn as boxes.
+    void Collect(std::span<const RootCanvas> canvases, const Camera* camera, Vector2 screenSize, bool drawText,
+                 UiDrawList& list);
 
     // The camera a canvas of the pass is drawn through: null for an overlay and for a camera canvas without one.
     [[nodiscard]] static const Camera* PassCamera(const Canvas& rootCanvas);
@@ -77,6 +79,7 @@ private:
     void AssignDepths();
 
     const Camera* m_Camera = nullptr;
+    bool m_DrawText = true;
     std::uint32_t m_Sequence = 0;
     Vector2 m_ScreenSize{0.0f};
     std::vector<Layer> m_Layers;

@@ -4,6 +4,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 
 #include "tests/engine/ui/UiTestScene.h"
@@ -144,6 +145,19 @@ TEST_F(UiBatching, GroupsFadeMasksClipAndHiddenThingsAreLeftOut)
     EXPECT_FLOAT_EQ(list.batches[1].clip->XMin(), 500.0f);
     EXPECT_FLOAT_EQ(list.batches[1].clip->YMax(), 600.0f);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no-such-sprite"));
+}
+
+TEST_F(UiBatching, WithoutAFontThatDrawsLabelsAreLeftOutRatherThanDrawnAsBoxes)
+{
+    engine::GameObject& root = m_Ui.MakeCanvas().Owner();
+    Icon(root, "Icon", {0, 0}, {10, 10});
+    auto& label = tests::UiTestScene::MakeRect(root, "Label", {0, 20}, {200, 60}).Owner().AddComponent<engine::Label>();
+    label.SetText("Hello");
+    ASSERT_GT(label.Mesh().VertexCount(), 0u) << "the headless metrics still lay the label out";
+    const engine::UiDrawList list = Collect();
+
+    ASSERT_EQ(list.batches.size(), 1u);
+    EXPECT_EQ(list.vertices.size(), 4u) << "only the icon";
 }
 
 TEST_F(UiBatching, TheGreyscaleMaterialDrawsInABatchOfItsOwnAndOtherMaterialsAsTheDefault)
