@@ -14,6 +14,7 @@ void DatabasePlayerData::DeclareFields(engine::FieldTable<DatabasePlayerData>& f
     fields.Add("cards", &DatabasePlayerData::cards);
     fields.Add("nanoBots", &DatabasePlayerData::nanoBots);
     fields.Add("heroes", &DatabasePlayerData::heroes);
+    fields.Add("missions", &DatabasePlayerData::missions);
     fields.Add("time", &DatabasePlayerData::time);
 }
 

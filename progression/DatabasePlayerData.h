@@ -7,6 +7,7 @@
 #include "progression/PlayerLevelDataRaw.h"
 #include "progression/ServerTimeData.h"
 #include "progression/WalletDataRaw.h"
+#include "progression/missions/MissionManagerDataRaw.h"
 
 #include "engine/serial/FieldTable.h"
 
@@ -18,8 +19,7 @@ namespace zentu
 {
 
 // The player's whole record, the "playerData" member of the "getplayerdata" reply. Each part a data object keeps
-// is a shared record, so the object takes that very part of the reply; a part the reply lacks is none. The missions'
-// part comes with its data object; until then the reply's member is read past.
+// is a shared record, so the object takes that very part of the reply; a part the reply lacks is none.
 struct DatabasePlayerData
 {
     ENGINE_NAMED(DatabasePlayerData)
@@ -33,6 +33,7 @@ struct DatabasePlayerData
     std::shared_ptr<CardsDataRaw> cards;
     std::shared_ptr<NanoBotsDataRaw> nanoBots;
     std::shared_ptr<HeroesDataRaw> heroes;
+    std::shared_ptr<MissionManagerDataRaw> missions;
     std::shared_ptr<ServerTimeData> time;
 
     static void DeclareFields(engine::FieldTable<DatabasePlayerData>& fields);

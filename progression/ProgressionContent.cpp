@@ -31,6 +31,8 @@
 #include "progression/WeaponDefinition.h"
 #include "progression/WeaponGUI.h"
 #include "progression/WeaponsManager.h"
+#include "progression/missions/MissionManager.h"
+#include "progression/rewards/GameRewardParsing.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/DataAsset.h"
@@ -76,6 +78,8 @@ void RegisterProgressionComponents(engine::ComponentRegistry& registry)
     registry.Register<HeroManager>();
     registry.Register<SettingsManager>();
     registry.Register<MissionPreselects>();
+    registry.Register<MissionManager>();
+    registry.Register<GameRewardParsing>();
     registry.Register<AnalyticsManager>();
     registry.Register<FacebookProvider>();
     registry.Register<AWSAnalyticsProvider>();

@@ -24,6 +24,7 @@
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
 #include "progression/WeaponsManager.h"
+#include "progression/missions/MissionManager.h"
 #include "tests/core/CoreTestWorld.h"
 #include "tests/core/GameServices.h"
 #include "tests/core/SkeletonTestTypes.h"
@@ -75,7 +76,7 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     m_Services.http.QueueReply(200, R"({"id":1,"playerData":{"playerId":"p-1","wallet":{"soft":5,"hard":1},)"
                                     R"("energy":{"amount":30,"next":-1},"player":{"level":0,"levelXp":0},)"
                                     R"("cards":{"cards":{"Vanguard":4}},"nanoBots":{"nanoBots":{"nanobot1":3}},)"
-                                    R"("heroes":{"heroes":{}},)"
+                                    R"("heroes":{"heroes":{}},"missions":{"missionData":{"1":{"normalStars":3,"hardStars":0}}},)"
                                     R"("time":{"time":1735689600}},"sheets":[],)"
                                     R"("configuration":{"variant":"default","timestamp":1735689600}})");
     engine::Scene* core = m_World.Scenes().LoadNow(tests::CoreTestWorld::CoreSceneName);
@@ -153,6 +154,12 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     ASSERT_NE(settings->data(), nullptr);
     EXPECT_EQ(settings->data()->sfxVolume(), 1.0f);
     EXPECT_NE(context->TryResolve<zentu::MissionPreselects>(), nullptr);
+    const auto* missions = context->TryResolve<zentu::MissionManager>();
+    ASSERT_NE(missions, nullptr);
+    EXPECT_EQ(missions->missions().size(), 24u) << "every shipped mission";
+    ASSERT_NE(missions->GetMission(2), nullptr);
+    EXPECT_TRUE(missions->GetMission(2)->unlockedNormal()) << "the downloaded stars of mission 1 were read";
+    EXPECT_FALSE(missions->missions().front()->normalRewards().empty()) << "the reward sets were read";
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "progression/SettingsManager.h"
 #include "progression/Wallet.h"
 #include "progression/WeaponsManager.h"
+#include "progression/missions/MissionManager.h"
+#include "progression/rewards/GameRewardParsing.h"
 #include "tests/core/SkeletonTestTypes.h"
 
 #include "engine/object/GameObject.h"
@@ -163,7 +165,18 @@ ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences
 
 void ProgressionGame::Start(bool withRoster, const std::function<void(CoreSceneParts&)>& addMore)
 {
-    m_World.Start([this, withRoster, &addMore](CoreSceneParts& parts) {
+    StartParts(withRoster, false, addMore);
+}
+
+void ProgressionGame::StartWithMissions()
+{
+    StartParts(true, true, {});
+}
+
+void ProgressionGame::StartParts(bool withRoster, bool withMissions,
+                                 const std::function<void(CoreSceneParts&)>& addMore)
+{
+    m_World.Start([this, withRoster, withMissions, &addMore](CoreSceneParts& parts) {
         m_Localization = &parts.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         m_Player = &parts.managers->CreateChild("PlayerManager").AddComponent<zentu::PlayerManager>();
         m_Wallet = &parts.managers->CreateChild("Wallet").AddComponent<zentu::Wallet>();
@@ -179,21 +192,46 @@ void ProgressionGame::Start(bool withRoster, const std::function<void(CoreSceneP
         m_Settings = &parts.managers->CreateChild("SettingsManager").AddComponent<zentu::SettingsManager>();
         if (withRoster)
             m_Preselects = &parts.managers->CreateChild("MissionPreselects").AddComponent<zentu::MissionPreselects>();
+        if (withMissions)
+        {
+            m_Missions = &parts.managers->CreateChild("MissionManager").AddComponent<zentu::MissionManager>();
+            m_Rewards = &parts.managers->CreateChild("GameRewardParsing").AddComponent<zentu::GameRewardParsing>();
+        }
         if (addMore)
             addMore(parts);
     });
 }
 
-std::unique_ptr<ProgressionGame> StartedGame(engine::FakeHttpClient& http, Device& device, engine::Resources& resources,
-                                             const nlohmann::json& members)
+namespace
+{
+
+std::unique_ptr<ProgressionGame> StartGame(engine::FakeHttpClient& http, Device& device, engine::Resources& resources,
+                                           const nlohmann::json& members, bool withMissions)
 {
     http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
     http.QueueReply(200, PlayerDataReply(members));
     auto game = std::make_unique<ProgressionGame>(http, device, resources, AccountSettings("http://127.0.0.1:8731"));
-    game->Start();
+    if (withMissions)
+        game->StartWithMissions();
+    else
+        game->Start();
     const bool started = game->World().StepUntil([&game] { return game->Initialized(); }, 200);
     EXPECT_TRUE(started) << "the core scene did not start";
     return started ? std::move(game) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<ProgressionGame> StartedGame(engine::FakeHttpClient& http, Device& device, engine::Resources& resources,
+                                             const nlohmann::json& members)
+{
+    return StartGame(http, device, resources, members, false);
+}
+
+std::unique_ptr<ProgressionGame> StartedGameWithMissions(engine::FakeHttpClient& http, Device& device,
+                                                         engine::Resources& resources, const nlohmann::json& members)
+{
+    return StartGame(http, device, resources, members, true);
 }
 
 } // namespace tests

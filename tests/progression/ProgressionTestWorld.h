@@ -32,7 +32,10 @@ class CardInventory;
 class CardsData;
 class EnergyManager;
 class HeroManager;
+class GameLauncher;
+class GameRewardParsing;
 class LocalizationModule;
+class MissionManager;
 class MissionPreselects;
 class NanobotManager;
 class PlayerLevelManager;
@@ -110,6 +113,9 @@ public:
     // squad presets that need it), so the first download sends no hero powers: for tests of the account's own
     // requests. addMore adds to the core scene after the managers.
     void Start(bool withRoster = true, const std::function<void(CoreSceneParts&)>& addMore = {});
+    // With the mission manager and the reward parser after the other managers, in the shipped order (and the roster,
+    // which they need).
+    void StartWithMissions();
 
     [[nodiscard]] ServerClientWorld& World() { return m_World; }
     [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }
@@ -125,10 +131,15 @@ public:
     [[nodiscard]] zentu::SettingsManager& Settings() { return *m_Settings; }
     [[nodiscard]] zentu::MissionPreselects& Preselects() { return *m_Preselects; }
     [[nodiscard]] zentu::LocalizationModule& Localization() { return *m_Localization; }
+    // Only after StartWithMissions.
+    [[nodiscard]] zentu::MissionManager& Missions() { return *m_Missions; }
+    [[nodiscard]] zentu::GameRewardParsing& Rewards() { return *m_Rewards; }
     // Whether the core scene finished starting (published SceneInitializedEvent).
     [[nodiscard]] bool Initialized() const { return m_Initialized; }
 
 private:
+    void StartParts(bool withRoster, bool withMissions, const std::function<void(CoreSceneParts&)>& addMore);
+
     ServerClientWorld m_World;
     zentu::PlayerManager* m_Player = nullptr;
     zentu::Wallet* m_Wallet = nullptr;
@@ -143,6 +154,8 @@ private:
     zentu::SettingsManager* m_Settings = nullptr;
     zentu::MissionPreselects* m_Preselects = nullptr;
     zentu::LocalizationModule* m_Localization = nullptr;
+    zentu::MissionManager* m_Missions = nullptr;
+    zentu::GameRewardParsing* m_Rewards = nullptr;
     bool m_Initialized = false;
     std::vector<engine::Subscription> m_Subscriptions;
 };
@@ -153,5 +166,9 @@ private:
 [[nodiscard]] std::unique_ptr<ProgressionGame> StartedGame(engine::FakeHttpClient& http, Device& device,
                                                            engine::Resources& resources,
                                                            const nlohmann::json& members = nlohmann::json::object());
+// The same with the mission manager and the reward parser (StartWithMissions).
+[[nodiscard]] std::unique_ptr<ProgressionGame> StartedGameWithMissions(
+    engine::FakeHttpClient& http, Device& device, engine::Resources& resources,
+    const nlohmann::json& members = nlohmann::json::object());
 
 } // namespace tests
