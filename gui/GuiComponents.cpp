@@ -1,5 +1,17 @@
+#include "gui/GUIDialog.h"
+#include "gui/GUIMenu.h"
+#include "gui/GUIMenuInstaller.h"
+#include "gui/GUIModule.h"
+#include "gui/GUIOverlay.h"
+#include "gui/GUIResource.h"
+#include "gui/GUIScreen.h"
+#include "gui/GUIWidget.h"
 #include "gui/GuiComponents.h"
-
+#include "gui/Localize.h"
+#include "gui/WidgetLook.h"
+#include "gui/animators/GUIAnimatorClipAnim.h"
+#include "gui/animators/GUIAnimatorFade.h"
+#include "gui/animators/GUIAnimatorNone.h"
 #include "gui/diagnostics/GUIEventButtonClick.h"
 #include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
@@ -12,8 +24,10 @@
 #include "gui/layout/GUISafeAreaAnchor.h"
 #include "gui/layout/GUITable.h"
 #include "gui/layout/ImageFillAngleEnds.h"
+#include "gui/pools/GuiPool.h"
 #include "gui/presets/Colors.h"
 #include "gui/presets/Gradients.h"
+#include "gui/system/ConfirmDialog.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/DataAsset.h"
@@ -35,12 +49,28 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<FPSCounter>();
     registry.Register<MemoryCounter>();
     registry.Register<DeviceCounter>();
+    registry.Register<GUIModule>();
+    registry.Register<GUIMenu>();
+    registry.Register<GUIMenuInstaller>();
+    registry.Register<GuiPool>();
+    registry.Register<GUIScreen>();
+    registry.Register<GUIDialog>();
+    registry.Register<GUIWidget>();
+    registry.Register<GUIOverlay>();
+    registry.Register<ConfirmDialog>();
+    registry.Register<GUIAnimatorFade>();
+    registry.Register<GUIAnimatorNone>();
+    registry.Register<GUIAnimatorClipAnim>();
+    registry.Register<GUIAnimatorOnlyClipAnimation>();
+    registry.Register<Localize>();
 }
 
 void RegisterGuiAssets(engine::Resources& resources)
 {
     engine::RegisterDataAsset<DataPresets::Colors>(resources);
     engine::RegisterDataAsset<DataPresets::Gradients>(resources);
+    engine::RegisterDataAsset<GUIResource>(resources);
+    engine::RegisterDataAsset<WidgetLook>(resources);
 }
 
 } // namespace zentu

@@ -9,10 +9,12 @@ class Resources;
 namespace zentu
 {
 
-// Adds the GUI layer's components (the diagnostics modules, the tracked button, the layouts and the safe-area and
-// image helpers) to the types that scene and template files may name.
+// Adds the GUI layer's components (the GUI module, menus, windows, animators, pools, self-translating labels, the
+// diagnostics modules, the tracked button, the layouts and the safe-area and image helpers) to the types that scene
+// and template files may name.
 void RegisterGuiComponents(engine::ComponentRegistry& registry);
-// Lets resources read the GUI layer's data assets (the colour and gradient presets).
+// Lets resources read the GUI layer's data assets (the colour and gradient presets, window resources and widget
+// looks).
 void RegisterGuiAssets(engine::Resources& resources);
 
 } // namespace zentu

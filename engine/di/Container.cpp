@@ -115,11 +115,14 @@ void Container::BindByRuntimeType(Object& instance)
     const Handle<Object> life(instance);
     const std::string_view typeName = instance.TypeName();
     const auto [at, added] = m_Bindings.try_emplace(instance.GetTypeId());
-    if (!added)
+    if (!added && !at->second.boundObject.IsDestroyed())
     {
         ENGINE_LOG_ERROR("'", typeName, "' is already bound in context '", m_Name, "'; the first binding stays");
         return;
     }
+    if (!added)
+        at->second = Binding{};
+    at->second.boundObject = life;
     at->second.provide = [life](const detail::Requester&, const detail::ExtraArguments*) -> detail::Provided {
         if (Object* object = life.Get())
             return {nullptr, object, nullptr};

@@ -75,7 +75,8 @@ public:
         return InterfacesBinder<Impl, Interfaces...>(*this);
     }
     // Binds an engine object (a module, a window, a scene manager) under its run-time concrete type, the one its
-    // GetTypeId gives. Not owned; it gives none once it is destroyed.
+    // GetTypeId gives. Not owned; it gives none once it is destroyed, and a later object bound this way under the
+    // same type then takes its place (a window made again after the first one went).
     void BindByRuntimeType(Object& instance);
     // Binds a loaded asset (a configuration table) under its run-time concrete type; the context holds it while
     // the binding lasts.
@@ -165,6 +166,8 @@ private:
         bool transient = false;
         // The context below this one that placed the binding here; it is removed when that context unbinds.
         Container* placedBy = nullptr;
+        // The object BindByRuntimeType bound; once it is destroyed the binding may be taken by another.
+        Handle<Object> boundObject;
     };
     // A binding that applies only when the object injected is of exactly the class target.
     struct ConditionalBinding

@@ -453,4 +453,27 @@ TEST(ContainerObjects, InstanceBoundUnderItsRuntimeTypeResolvesByTypeAndByIdUnti
     EXPECT_THROW((void)context.Resolve<Marker>(), engine::ResolveError);
 }
 
+TEST(ContainerObjects, ObjectBoundAfterTheFirstOneWasDestroyedTakesItsPlaceAndALiveOneIsRefused)
+{
+    tests::CapturedLog log;
+    tests::TestScene scene;
+    engine::Container context("Menu");
+    engine::Component& first = scene.Spawn("Dialog").AddComponent<Marker>();
+    engine::Component& second = scene.Spawn("Dialog again").AddComponent<Marker>();
+    context.BindByRuntimeType(first);
+    context.BindByRuntimeType(second);
+    EXPECT_TRUE(log.ContainsError("already bound in context 'Menu'"));
+    EXPECT_EQ(&context.Resolve<Marker>(), &first) << "a live instance keeps its binding";
+
+    first.Owner().Destroy();
+    scene.Step();
+    log.Clear();
+    engine::Component& third = scene.Spawn("Dialog made anew").AddComponent<Marker>();
+    context.BindByRuntimeType(third);
+
+    EXPECT_FALSE(log.HasProblems());
+    EXPECT_EQ(context.TryResolve<Marker>(), &third);
+    EXPECT_EQ(context.TryResolveObject(engine::TypeIdOf<Marker>()), &third);
+}
+
 } // namespace
