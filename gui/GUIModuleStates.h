@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/TypeInfo.h"
 #include "engine/object/Handle.h"
 
 #include <string>
@@ -63,14 +64,18 @@ protected:
 
 class IdleState final : public StateMachineState
 {
+    ENGINE_NAMED(IdleState)
+
 public:
     void Reset() override {}
-    [[nodiscard]] std::string_view TypeName() const override { return "IdleState"; }
+    [[nodiscard]] std::string_view TypeName() const override { return StaticTypeName; }
 };
 
 // A change of screen: the old one hides while the new one shows; done once neither is busy.
 class ShowingScreenState final : public StateMachineState
 {
+    ENGINE_NAMED(ShowingScreenState)
+
 public:
     // The screen left is the module's current screen at this moment.
     void Init(GUIModule& guiModule, GUIScreen& newScreen, StateMachineState& nextState);
@@ -81,7 +86,7 @@ public:
     void Exit() override;
     void Reset() override;
 
-    [[nodiscard]] std::string_view TypeName() const override { return "ShowingScreenState"; }
+    [[nodiscard]] std::string_view TypeName() const override { return StaticTypeName; }
     // "[ShowingScreenState]: screen <old> => <new>"
     [[nodiscard]] std::string Describe() const override;
 
@@ -94,6 +99,8 @@ private:
 // A dialog pushed on the stack (show) or taken off it (hide); done once the dialog is not busy.
 class ShowDialogState final : public StateMachineState
 {
+    ENGINE_NAMED(ShowDialogState)
+
 public:
     static constexpr int MaxNumberOfDialogsOnScreen = 2;
 
@@ -105,7 +112,7 @@ public:
     void Exit() override;
     void Reset() override;
 
-    [[nodiscard]] std::string_view TypeName() const override { return "ShowDialogState"; }
+    [[nodiscard]] std::string_view TypeName() const override { return StaticTypeName; }
 
 private:
     engine::Handle<GUIDialog> m_Dialog;
@@ -117,6 +124,8 @@ private:
 // One dialog taken off the stack and another put on top, without touching the rest; done once neither is busy.
 class SwitchDialogState final : public StateMachineState
 {
+    ENGINE_NAMED(SwitchDialogState)
+
 public:
     void Init(GUIModule& guiModule, GUIDialog& showDialog, GUIDialog& hideDialog, StateMachineState& nextState);
 
@@ -124,7 +133,7 @@ public:
     void DoUpdate() override;
     void Reset() override;
 
-    [[nodiscard]] std::string_view TypeName() const override { return "SwitchDialogState"; }
+    [[nodiscard]] std::string_view TypeName() const override { return StaticTypeName; }
 
 private:
     GUIModule* m_GuiModule = nullptr;

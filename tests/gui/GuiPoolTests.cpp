@@ -5,6 +5,7 @@
 #include "tests/gui/GuiTestWorld.h"
 #include "tests/support/CapturedLog.h"
 
+#include "engine/content/ComponentRegistry.h"
 #include "engine/content/Template.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
