@@ -1,3 +1,5 @@
+#include "gui/GuiComponents.h"
+
 #include "gui/GUIDialog.h"
 #include "gui/GUIMenu.h"
 #include "gui/GUIMenuInstaller.h"
@@ -6,7 +8,6 @@
 #include "gui/GUIResource.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIWidget.h"
-#include "gui/GuiComponents.h"
 #include "gui/Localize.h"
 #include "gui/WidgetLook.h"
 #include "gui/animators/GUIAnimatorClipAnim.h"
