@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/CoreProjectInstaller.h"
 #include "gui/GuiComponents.h"
+#include "gui/demo/DemoComponents.h"
 #include "progression/ProgressionContent.h"
 
 #include "engine/base/Log.h"
@@ -213,6 +214,7 @@ int Application::Run()
     zentu::RegisterCoreComponents(runtime.Components());
     zentu::RegisterCoreAssets(resources);
     zentu::RegisterGuiComponents(runtime.Components());
+    zentu::RegisterGuiDemoComponents(runtime.Components());
     zentu::RegisterGuiAssets(resources);
     zentu::RegisterProgressionComponents(runtime.Components());
     zentu::RegisterProgressionAssets(resources);
@@ -242,6 +244,17 @@ int Application::Run()
     if (scenes.LoadNow(CoreSceneName) == nullptr)
         return 1;
     ENGINE_LOG("Loaded scene ", CoreSceneName, headless ? " (headless)" : "");
+    if (m_Options.sceneName)
+    {
+        if (!scenes.IsRegistered(*m_Options.sceneName))
+        {
+            ENGINE_LOG_ERROR("--scene: the content has no scene '", *m_Options.sceneName, "'");
+            return 1;
+        }
+        if (scenes.LoadNow(*m_Options.sceneName) == nullptr)
+            return 1;
+        ENGINE_LOG("Loaded scene ", *m_Options.sceneName);
+    }
 
     engine::MainLoop& loop = runtime.Loop();
     loop.AddHook(engine::FramePhase::AfterTimeAdvance, [&loop, &http] {

@@ -43,6 +43,7 @@ constexpr TextOption TextOptions[] = {
     {"--log", &CommandLineOptions::logFile, "a file"},
     {"--settings", &CommandLineOptions::settingsFile, "a file"},
     {"--screenshot", &CommandLineOptions::screenshotFile, "a file"},
+    {"--scene", &CommandLineOptions::sceneName, "a scene name"},
 };
 
 const TextOption* FindTextOption(std::string_view flag)
@@ -130,7 +131,7 @@ std::string UsageText()
 {
     return "Usage: zentu [--headless] [--server URL] [--data-dir DIR] [--content DIR]\n"
            "             [--seconds N | --frames N] [--realtime] [--autoplay] [--log FILE]\n"
-           "             [--screenshot FILE --at SECONDS] [--settings FILE]\n"
+           "             [--screenshot FILE --at SECONDS] [--settings FILE] [--scene NAME]\n"
            "\n"
            "  --headless           run without a window (also the case when no display is there)\n"
            "  --frames N           stop after N frames\n"
@@ -143,6 +144,7 @@ std::string UsageText()
            "  --settings FILE      application settings file\n"
            "  --autoplay           let the game play itself\n"
            "  --screenshot FILE --at SECONDS   save a picture of the window at that time\n"
+           "  --scene NAME         load that scene of the content after the core scene (the demo: DemoStart)\n"
            "  --help               show this text\n";
 }
 

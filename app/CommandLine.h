@@ -22,6 +22,7 @@ struct CommandLineOptions
     std::optional<std::string> logFile;
     std::optional<std::string> settingsFile;
     std::optional<std::string> screenshotFile;
+    std::optional<std::string> sceneName; // loaded after the core scene
     std::optional<double> screenshotAtSeconds;
     std::optional<double> seconds; // run length in unscaled seconds
     std::optional<std::int64_t> frames; // run length in frames
