@@ -31,6 +31,7 @@
 #include "progression/WeaponDefinition.h"
 #include "progression/WeaponGUI.h"
 #include "progression/WeaponsManager.h"
+#include "progression/launcher/GameLauncher.h"
 #include "progression/missions/MissionManager.h"
 #include "progression/rewards/GameRewardParsing.h"
 
@@ -67,6 +68,7 @@ void RegisterAll(engine::Resources& resources, const std::array<std::string_view
 void RegisterProgressionComponents(engine::ComponentRegistry& registry)
 {
     registry.Register<PlayerManager>();
+    registry.Register<GameLauncher>();
     registry.Register<Wallet>();
     registry.Register<EnergyManager>();
     registry.Register<PlayerLevelManager>();

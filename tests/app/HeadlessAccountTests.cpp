@@ -78,14 +78,14 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     tests::HttpTestClient control(server.BaseUrl());
     tests::TempDir folder;
     const std::string environment = "Local@" + server.BaseUrl();
-    const std::string ready = "Scene initialized 'zentuCoreScene'";
-    const auto run = [&](const std::string& log) {
+    const auto run = [&](const std::string& log, const std::string& ready) {
         return RunGameUntil({"--headless", "--realtime", "--server", server.BaseUrl(), "--data-dir",
                              folder.File("data"), "--log", folder.File(log)},
                             folder.File(log), ready);
     };
 
-    ASSERT_EQ(run("first.log"), 0);
+    // A first start plays the first mission as soon as the player data is there.
+    ASSERT_EQ(run("first.log", "Create Game finished with result Success"), 0);
     const std::string first = ReadFile(folder.File("first.log"));
     EXPECT_NE(first.find("#PlayerData# Registering a guest account on " + environment), std::string::npos) << first;
     EXPECT_NE(first.find("#PLENK# Get Data Result = Success, player data = {"), std::string::npos);
@@ -93,8 +93,9 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     EXPECT_NE(first.find("\"player\":{\"level\":0,\"levelXp\":0}"), std::string::npos);
     EXPECT_NE(first.find("#Energy# Current amount: 30 next energy timestamp: -1"), std::string::npos);
     EXPECT_NE(first.find("#PlayerLevelManager# Data loaded"), std::string::npos);
+    EXPECT_NE(first.find("Publishing event of type:MissionLoadingStarted"), std::string::npos);
 
-    ASSERT_EQ(run("second.log"), 0);
+    ASSERT_EQ(run("second.log", "Scene initialized 'zentuCoreScene'"), 0);
     const std::string second = ReadFile(folder.File("second.log"));
     EXPECT_NE(second.find("#PlayerData# Logging in on " + environment + " with the stored login"), std::string::npos)
         << second;
@@ -103,8 +104,9 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     for (const nlohmann::json& entry : control.Get("/__test/journal").Json())
         routes.push_back(entry.value("action", std::string()));
     // The first start quits before its batch of the heroes' first powers is due; kept on the device, it goes
-    // before the second start's download.
-    EXPECT_EQ(routes, (std::vector<std::string>{"register", "getplayerdata", "processbuffer", "getplayerdata"}));
+    // before the second start's download. The second start brings the menu and plays no mission.
+    EXPECT_EQ(routes, (std::vector<std::string>{"register", "getplayerdata", "creategame", "processbuffer",
+                                                "getplayerdata"}));
 
     const nlohmann::json credentials = nlohmann::json::parse(ReadFile(folder.File("data/credentials.json")));
     const nlohmann::json logins = nlohmann::json::parse(credentials.at("PlayerLoginData").get<std::string>());

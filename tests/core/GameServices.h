@@ -9,6 +9,7 @@
 #include "engine/content/Resources.h"
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
+#include "engine/loop/EngineComponents.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FakeHttpClient.h"
 #include "engine/platform/FixedReachability.h"
@@ -40,6 +41,7 @@ struct GameServices
     // The component types of every layer the shipped scenes name, as the game registers them.
     static void RegisterComponents(engine::ComponentRegistry& registry)
     {
+        engine::RegisterEngineComponents(registry);
         zentu::RegisterCoreComponents(registry);
         zentu::RegisterGuiComponents(registry);
         zentu::RegisterProgressionComponents(registry);

@@ -100,12 +100,14 @@ TEST_F(SceneLoaderTest, ShippedScenesLoadFromTheCoreSceneAndSwitchToTheGame)
     tests::GameServices::RegisterComponents(m_Components);
     engine::RegisterTemplateType(m_Resources, Scenes(), m_Components);
     engine::RegisterContentScenes(Scenes(), m_Resources, m_Components);
+    // A returning player: the shipped core scene's launcher loads the system menu and the menu in one batch.
+    ASSERT_TRUE(m_Services.credentials.Set(
+        "PlayerLoginData", R"({"loginData":{"Local":{"token":"tok-1","password":"pw-1","hashedId":"hash-1"}}})"));
     m_Services.BindInto(m_World.Project());
+    // The launcher reads which scenes are loaded beside the core scene: the test world's own first scene goes first.
+    Scenes().UnloadAsync(m_World.Test().GetScene());
+    Run(1);
     ASSERT_NE(Scenes().LoadNow(zentu::Scenes::coreScene), nullptr);
-    Run(2);
-    m_Events.Clear();
-
-    Loader().LoadScenes({zentu::Scenes::systemMenuScene, zentu::Scenes::menuScene});
     Run();
 
     EXPECT_EQ(m_Events.Steps(),

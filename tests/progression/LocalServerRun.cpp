@@ -4,6 +4,10 @@
 #include "progression/LoginLostEvent.h"
 #include "progression/ProgressionContent.h"
 
+#include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
+
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -29,7 +33,7 @@ const zentu::server::Tables& ShippedServerTables()
 }
 
 GameRun::GameRun(engine::DataFolder& dataFolder, const std::string& environment, const std::string& url,
-                 bool withRoster)
+                 bool withRoster, bool withMissions)
     : preferences(dataFolder)
     , credentials(dataFolder)
     , resources(ShippedContent())
@@ -43,7 +47,15 @@ GameRun::GameRun(engine::DataFolder& dataFolder, const std::string& environment,
         std::make_unique<ProgressionGame>(http, preferences, credentials, dataFolder, resources, std::move(settings));
     lost = game->World().World().Hub().GetEvent<zentu::LoginLostEvent>().Subscribe(
         [this](const zentu::LoginLostEvent& event) { lostLogins.push_back(event.environment); });
-    game->Start(withRoster);
+    scenes.Listen(game->World().World().Hub());
+    if (withMissions)
+    {
+        for (const char* level : ShippedLevels)
+            game->World().World().Scenes().Register(level, [](engine::Scene& built) { built.CreateObject("Map"); });
+        game->StartWithMissions(true);
+    }
+    else
+        game->Start(withRoster);
 }
 
 bool GameRun::Initialize()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Tables.h"
+#include "tests/core/SceneLoaderTestSupport.h"
 #include "tests/progression/ProgressionTestWorld.h"
 #include "tests/server/support/HttpTestClient.h"
 #include "tests/server/support/ServerProcess.h"
@@ -25,6 +26,9 @@ namespace tests
 
 inline constexpr int ReplyFrames = 5000;
 inline constexpr int PauseMs = 1;
+// The level scenes the shipped missions name; a run with the missions has each as a scene of one object.
+inline constexpr const char* ShippedLevels[] = {"zentuLevelStreets", "zentuLevelHighway", "zentuLevelTower",
+                                                "zentuLevelSkies"};
 
 [[nodiscard]] std::filesystem::path ShippedContent();
 // The local server's tables read from the shipped content, as the server reads them (throws when it cannot).
@@ -32,11 +36,12 @@ inline constexpr int PauseMs = 1;
 
 // One run of the game on the device, as a start of the process would make it: the preferences and the credential
 // store read from the data folder, the shipped content, the real HTTP client. Without the roster the core scene has
-// no hero manager, so the first download sends no hero powers: for tests of the account's own requests.
+// no hero manager, so the first download sends no hero powers: for tests of the account's own requests. With the
+// missions it also has the mission manager, the reward parser and the game launcher (StartWithMissions(true)).
 struct GameRun
 {
     GameRun(engine::DataFolder& dataFolder, const std::string& environment, const std::string& url,
-            bool withRoster = true);
+            bool withRoster = true, bool withMissions = false);
 
     // Until the core scene has started, that is until the player data is applied.
     bool Initialize();
@@ -46,6 +51,7 @@ struct GameRun
     engine::Resources resources;
     engine::CurlHttpClient http{""};
     std::vector<std::string> lostLogins;
+    SceneEventRecorder scenes; // every scene event of the run, from its first frame
     std::unique_ptr<ProgressionGame> game; // last: it goes first
     engine::Subscription lost;
 };

@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/LocalizationModule.h"
 #include "core/SceneEvents.h"
+#include "core/Scenes.h"
 #include "progression/AbilityManager.h"
 #include "progression/ArmorManager.h"
 #include "progression/CardInventory.h"
@@ -16,11 +17,14 @@
 #include "progression/SettingsManager.h"
 #include "progression/Wallet.h"
 #include "progression/WeaponsManager.h"
+#include "progression/launcher/GameLauncher.h"
 #include "progression/missions/MissionManager.h"
 #include "progression/rewards/GameRewardParsing.h"
 #include "tests/core/SkeletonTestTypes.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/platform/FakeHttpClient.h"
 
 #include <gtest/gtest.h>
@@ -160,25 +164,43 @@ ProgressionGame::ProgressionGame(engine::IHttpClient& http, engine::IPreferences
     : m_World(http, preferences, std::move(settings), ConfigurationServices{resources, dataFolder, credentials})
 {
     m_Subscriptions.push_back(m_World.World().Hub().GetEvent<zentu::SceneInitializedEvent>().Subscribe(
-        [this](const zentu::SceneInitializedEvent&) { m_Initialized = true; }));
+        [this](const zentu::SceneInitializedEvent& evt) {
+            if (evt.sceneName == zentu::Scenes::coreScene)
+                m_Initialized = true;
+        }));
 }
 
 void ProgressionGame::Start(bool withRoster, const std::function<void(CoreSceneParts&)>& addMore)
 {
-    StartParts(withRoster, false, addMore);
+    StartParts(withRoster, false, false, addMore);
 }
 
-void ProgressionGame::StartWithMissions()
+void ProgressionGame::StartWithMissions(bool withLauncher)
 {
-    StartParts(true, true, {});
+    StartParts(true, true, withLauncher, {});
 }
 
-void ProgressionGame::StartParts(bool withRoster, bool withMissions,
+void ProgressionGame::StartParts(bool withRoster, bool withMissions, bool withLauncher,
                                  const std::function<void(CoreSceneParts&)>& addMore)
 {
-    m_World.Start([this, withRoster, withMissions, &addMore](CoreSceneParts& parts) {
+    if (withLauncher)
+    {
+        // The launcher reads which scenes are loaded beside the core scene, as in the game: the test world's own
+        // first scene goes first.
+        m_World.World().Scenes().UnloadAsync(m_World.World().Test().GetScene());
+        m_World.Step();
+        for (const char* scene : {zentu::Scenes::systemMenuScene, zentu::Scenes::menuScene, zentu::Scenes::gameScene})
+            m_World.World().Scenes().Register(scene, [](engine::Scene& built) { built.CreateObject("Root"); });
+    }
+    m_World.Start([this, withRoster, withMissions, withLauncher, &addMore](CoreSceneParts& parts) {
         m_Localization = &parts.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         m_Player = &parts.managers->CreateChild("PlayerManager").AddComponent<zentu::PlayerManager>();
+        if (withLauncher)
+        {
+            m_Launcher = &parts.managers->CreateChild("GameLauncher").AddComponent<zentu::GameLauncher>();
+            m_WhiteBackground = &parts.managers->CreateChild("WhiteBackground");
+            m_Launcher->m_WhiteBgr = engine::Handle<engine::GameObject>(*m_WhiteBackground);
+        }
         m_Wallet = &parts.managers->CreateChild("Wallet").AddComponent<zentu::Wallet>();
         m_Energy = &parts.managers->CreateChild("EnergyManager").AddComponent<zentu::EnergyManager>();
         m_Level = &parts.managers->CreateChild("PlayerLevelManager").AddComponent<zentu::PlayerLevelManager>();

@@ -19,6 +19,7 @@
 namespace engine
 {
 class FakeHttpClient;
+class GameObject;
 class ICredentialStore;
 class IHttpClient;
 class IPreferences;
@@ -114,8 +115,9 @@ public:
     // requests. addMore adds to the core scene after the managers.
     void Start(bool withRoster = true, const std::function<void(CoreSceneParts&)>& addMore = {});
     // With the mission manager and the reward parser after the other managers, in the shipped order (and the roster,
-    // which they need).
-    void StartWithMissions();
+    // which they need); with the launcher also the game launcher right after the account manager, a white background
+    // object for it and the system menu, menu and game scenes as scenes of one object each.
+    void StartWithMissions(bool withLauncher = false);
 
     [[nodiscard]] ServerClientWorld& World() { return m_World; }
     [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }
@@ -134,11 +136,15 @@ public:
     // Only after StartWithMissions.
     [[nodiscard]] zentu::MissionManager& Missions() { return *m_Missions; }
     [[nodiscard]] zentu::GameRewardParsing& Rewards() { return *m_Rewards; }
+    // Only after StartWithMissions(true).
+    [[nodiscard]] zentu::GameLauncher& Launcher() { return *m_Launcher; }
+    [[nodiscard]] engine::GameObject& WhiteBackground() { return *m_WhiteBackground; }
     // Whether the core scene finished starting (published SceneInitializedEvent).
     [[nodiscard]] bool Initialized() const { return m_Initialized; }
 
 private:
-    void StartParts(bool withRoster, bool withMissions, const std::function<void(CoreSceneParts&)>& addMore);
+    void StartParts(bool withRoster, bool withMissions, bool withLauncher,
+                    const std::function<void(CoreSceneParts&)>& addMore);
 
     ServerClientWorld m_World;
     zentu::PlayerManager* m_Player = nullptr;
@@ -156,6 +162,8 @@ private:
     zentu::LocalizationModule* m_Localization = nullptr;
     zentu::MissionManager* m_Missions = nullptr;
     zentu::GameRewardParsing* m_Rewards = nullptr;
+    zentu::GameLauncher* m_Launcher = nullptr;
+    engine::GameObject* m_WhiteBackground = nullptr;
     bool m_Initialized = false;
     std::vector<engine::Subscription> m_Subscriptions;
 };
