@@ -13,6 +13,9 @@
 #include "gui/animators/GUIAnimatorClipAnim.h"
 #include "gui/animators/GUIAnimatorFade.h"
 #include "gui/animators/GUIAnimatorNone.h"
+#include "gui/buttons/ButtonColor.h"
+#include "gui/buttons/ButtonPopUp.h"
+#include "gui/buttons/ButtonScale.h"
 #include "gui/diagnostics/GUIEventButtonClick.h"
 #include "gui/diagnostics/GUIEventTrackingModule.h"
 #include "gui/diagnostics/LogModule.h"
@@ -29,6 +32,9 @@
 #include "gui/presets/Colors.h"
 #include "gui/presets/Gradients.h"
 #include "gui/system/ConfirmDialog.h"
+#include "gui/system/LoadingOverlay.h"
+#include "gui/system/SeamlessLoadingOverlay.h"
+#include "gui/system/SystemMenu.h"
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/DataAsset.h"
@@ -59,6 +65,12 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<GUIWidget>();
     registry.Register<GUIOverlay>();
     registry.Register<ConfirmDialog>();
+    registry.Register<SystemMenu>();
+    registry.Register<LoadingOverlay>();
+    registry.Register<SeamlessLoadingOverlay>();
+    registry.Register<ButtonColor>();
+    registry.Register<ButtonScale>();
+    registry.Register<ButtonPopUp>();
     registry.Register<GUIAnimatorFade>();
     registry.Register<GUIAnimatorNone>();
     registry.Register<GUIAnimatorClipAnim>();

@@ -9,6 +9,9 @@
 #include "engine/di/Binder.h"
 #include "engine/object/SceneManager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace tests
@@ -68,6 +71,27 @@ engine::Scene& GuiTestWorld::LoadMenuScene(const std::string& name, const std::f
         parts.installer->guiPool = engine::Handle<zentu::GuiPool>(*parts.pool);
         fill(parts);
     });
+}
+
+void GuiTestWorld::CopyShipped(const std::string& path)
+{
+    const std::filesystem::path shipped = std::filesystem::path(ZENTU_SOURCE_DIR) / "content";
+    const auto copy = [&](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteContent(std::filesystem::relative(file, shipped).generic_string(), text.str());
+    };
+    if (!std::filesystem::is_directory(shipped / path))
+    {
+        copy(shipped / path);
+        return;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped / path))
+    {
+        if (entry.is_regular_file())
+            copy(entry.path());
+    }
 }
 
 bool GuiTestWorld::StepUntilIdle(int maxFrames)

@@ -127,6 +127,8 @@ public:
 
     // Before Start: a file of the content folder ("GUIReferences/MissionDialog.json").
     void WriteContent(std::string_view name, std::string_view text) { m_Content.WriteFile(name, text); }
+    // Before Start: a file or a whole folder of the shipped content ("GUI/System", "Localizations/en.txt").
+    void CopyShipped(const std::string& path);
     // Reads the content, loads the core scene and runs its first frame, so both modules have started.
     void Start();
 

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,25 +24,10 @@ class ShippedMenuSceneTest : public ::testing::Test
 protected:
     ShippedMenuSceneTest()
     {
-        const std::filesystem::path shipped = std::filesystem::path(ZENTU_SOURCE_DIR) / "content";
-        for (const char* folder : {"GUI", "GUIReferences"})
-        {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped / folder))
-            {
-                if (entry.is_regular_file())
-                    Copy(shipped, std::filesystem::relative(entry.path(), shipped));
-            }
-        }
-        Copy(shipped, "Scenes/zentuMenuScene.json");
+        m_Gui.CopyShipped("GUI");
+        m_Gui.CopyShipped("GUIReferences");
+        m_Gui.CopyShipped("Scenes/zentuMenuScene.json");
         m_Gui.Start();
-    }
-
-    void Copy(const std::filesystem::path& shipped, const std::filesystem::path& name)
-    {
-        std::ifstream in(shipped / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        m_Gui.WriteContent(name.generic_string(), text.str());
     }
 
     tests::CapturedLog m_Log;

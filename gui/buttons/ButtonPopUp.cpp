@@ -1,0 +1,133 @@
+#include "gui/buttons/ButtonPopUp.h"
+
+#include "engine/async/ValueWatch.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
+#include "engine/object/Scene.h"
+#include "engine/object/World.h"
+#include "engine/serial/FieldTable.h"
+#include "engine/tween/Tweens.h"
+
+namespace zentu
+{
+
+void ButtonPopUp::DeclareFields(engine::FieldTable<ButtonPopUp>& fields)
+{
+    fields.Add("m_RectTransform", &ButtonPopUp::m_RectTransform);
+    fields.Add("m_UseOnClick", &ButtonPopUp::m_UseOnClick);
+    fields.Add("m_ClickDuration", &ButtonPopUp::m_ClickDuration).AtLeast(0.0f);
+    fields.Add("m_PopUpClick", &ButtonPopUp::m_PopUpClick);
+    fields.Add("m_UseOnDisable", &ButtonPopUp::m_UseOnDisable);
+    fields.Add("m_DisableDuration", &ButtonPopUp::m_DisableDuration).AtLeast(0.0f);
+    fields.Add("m_PopUpDisable", &ButtonPopUp::m_PopUpDisable);
+    fields.Add("m_Button", &ButtonPopUp::m_Button);
+}
+
+void ButtonPopUp::OnEnabled()
+{
+    if (m_Button.IsEmpty())
+        m_Button = engine::Handle<engine::Button>(Owner().GetComponent<engine::Button>());
+    engine::Button* button = m_Button.Get();
+    if (button == nullptr)
+        return;
+    if (m_UseOnClick)
+    {
+        m_ClickListener = button->AddClickListener([this] { OnButtonClick(); });
+        m_ConnectedOnClick = true;
+    }
+    if (m_UseOnDisable && GetScene() != nullptr)
+    {
+        m_DisableDisposable = engine::WatchEveryFrame(
+            GetScene()->GetWorld().Tasks(),
+            [handle = m_Button] {
+                const engine::Button* watched = handle.Get();
+                return watched == nullptr || watched->Interactable();
+            },
+            [this](bool interactable) { OnButtonDisable(interactable); });
+    }
+}
+
+void ButtonPopUp::OnDisabled()
+{
+    FinishAnimations();
+    if (m_ConnectedOnClick)
+    {
+        if (engine::Button* button = m_Button.Get())
+            button->RemoveClickListener(m_ClickListener);
+        m_ConnectedOnClick = false;
+    }
+    m_DisableDisposable.Dispose();
+    // Back to where it was before the disabled look, or that look would be taken for the normal one next time.
+    if (m_SavedDataForInteractable)
+    {
+        if (engine::RectTransform* rect = Rect())
+            rect->SetAnchoredPosition({rect->AnchoredPosition().x, m_OriginalY});
+        m_SavedDataForInteractable = false;
+    }
+}
+
+engine::RectTransform* ButtonPopUp::Rect()
+{
+    if (m_RectTransform.IsEmpty())
+        m_RectTransform = engine::Handle<engine::RectTransform>(Owner().GetComponent<engine::RectTransform>());
+    return m_RectTransform.Get();
+}
+
+void ButtonPopUp::FinishAnimations()
+{
+    for (engine::Tween* tween : {&m_ClickTween, &m_DisableTween})
+    {
+        if (tween->IsActive())
+            tween->Complete();
+        *tween = engine::Tween();
+    }
+}
+
+engine::Tween ButtonPopUp::TweenHeight(float height, float duration)
+{
+    engine::RectTransform* rect = Rect();
+    engine::Tweens* tweens = engine::TweensOf(*this);
+    if (rect == nullptr || tweens == nullptr)
+        return {};
+    const engine::Handle<engine::RectTransform> target(*rect);
+    return tweens->To<float>(
+        &rect->Owner(), [target] { return target.Get() != nullptr ? target.Get()->AnchoredPosition().y : 0.0f; },
+        [target](float y) {
+            if (engine::RectTransform* moved = target.Get())
+                moved->SetAnchoredPosition({moved->AnchoredPosition().x, y});
+        },
+        height, duration);
+}
+
+void ButtonPopUp::OnButtonClick()
+{
+    FinishAnimations();
+    m_ClickTween = TweenHeight(m_PopUpClick, m_ClickDuration);
+    m_ClickTween.SetLoops(2, engine::LoopType::Yoyo);
+}
+
+void ButtonPopUp::OnButtonDisable(bool interactable)
+{
+    if (!interactable)
+        Save();
+    else if (m_SavedDataForInteractable)
+        Restore();
+}
+
+void ButtonPopUp::Save()
+{
+    m_SavedDataForInteractable = true;
+    FinishAnimations();
+    if (engine::RectTransform* rect = Rect())
+        m_OriginalY = rect->AnchoredPosition().y;
+    m_DisableTween = TweenHeight(m_PopUpDisable, m_DisableDuration);
+}
+
+void ButtonPopUp::Restore()
+{
+    FinishAnimations();
+    m_DisableTween = TweenHeight(m_OriginalY, m_DisableDuration);
+    m_SavedDataForInteractable = false;
+}
+
+} // namespace zentu
