@@ -23,8 +23,15 @@
 #include "gui/diagnostics/counters/FPSCounter.h"
 #include "gui/diagnostics/counters/FPSModule.h"
 #include "gui/diagnostics/counters/MemoryCounter.h"
+#include "gui/diagnostics/viewers/GUILogDisplay.h"
+#include "gui/diagnostics/viewers/GUILogDisplayOnGUI.h"
+#include "gui/diagnostics/viewers/GUILogRecord.h"
+#include "gui/diagnostics/viewers/LogFilterToggle.h"
 #include "gui/layout/GUICustomImageStretch.h"
 #include "gui/layout/GUIGrid.h"
+#include "gui/layout/GUIPooledGrid.h"
+#include "gui/layout/GUIPooledGridSlow.h"
+#include "gui/layout/GUIPooledTable.h"
 #include "gui/layout/GUISafeAreaAnchor.h"
 #include "gui/layout/GUITable.h"
 #include "gui/layout/ImageFillAngleEnds.h"
@@ -49,6 +56,9 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<GUIEventButtonClick>();
     registry.Register<GUIGrid>();
     registry.Register<GUITable>();
+    registry.Register<GUIPooledTable>();
+    registry.Register<GUIPooledGrid>();
+    registry.Register<GUIPooledGridSlow>();
     registry.Register<GUISafeAreaAnchor>();
     registry.Register<ImageFillAngleEnds>();
     registry.Register<GUICustomImageStretch>();
@@ -76,6 +86,10 @@ void RegisterGuiComponents(engine::ComponentRegistry& registry)
     registry.Register<GUIAnimatorClipAnim>();
     registry.Register<GUIAnimatorOnlyClipAnimation>();
     registry.Register<Localize>();
+    registry.Register<GUILogDisplay>();
+    registry.Register<GUILogDisplayOnGUI>();
+    registry.Register<GUILogRecord>();
+    registry.Register<LogFilterToggle>();
 }
 
 void RegisterGuiAssets(engine::Resources& resources)
