@@ -1,6 +1,7 @@
 #include "tests/gui/GuiTestWorld.h"
 
 #include "gui/GuiComponents.h"
+#include "gui/diagnostics/LogModule.h"
 
 #include "core/CoreComponents.h"
 #include "tests/core/SkeletonTestTypes.h"
@@ -50,6 +51,8 @@ void GuiTestWorld::Start()
     static_cast<void>(runtime.UseContent(*m_Resources));
     m_World->Project().Bind<engine::Resources>().ToInstance(*m_Resources);
     LoadCoreScene(*m_World, [](CoreSceneParts& core) {
+        // First, as in the shipped core scene: the system menu's log viewer needs it.
+        core.AddGameModule<zentu::LogModule>("LogModule").m_MaxLogEntryCount = 500;
         core.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
         core.AddGameModule<zentu::GUIModule>("GUIModule");
     });

@@ -115,7 +115,7 @@ struct MenuParts
     zentu::GuiPool* pool = nullptr;
 };
 
-// A headless run with a core scene of the localization module and the GUI module (started), over a content
+// A headless run with a core scene of the log, localization and GUI modules (started), over a content
 // folder the test writes first, and menu scenes the test builds on it.
 class GuiTestWorld final
 {
