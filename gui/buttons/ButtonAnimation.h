@@ -1,12 +1,9 @@
 #pragma once
 
-#include "engine/async/Subscription.h"
-#include "engine/async/ValueWatch.h"
+#include "gui/buttons/ButtonHooks.h"
+
 #include "engine/object/Component.h"
-#include "engine/object/GameObject.h"
 #include "engine/object/Handle.h"
-#include "engine/object/Scene.h"
-#include "engine/object/World.h"
 #include "engine/serial/FieldTable.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -54,39 +51,14 @@ public:
 
     void OnEnabled() override
     {
-        if (m_Button.IsEmpty())
-            m_Button = engine::Handle<engine::Button>(Owner().GetComponent<engine::Button>());
         Initialize();
-        engine::Button* button = m_Button.Get();
-        if (button == nullptr)
-            return;
-        if (m_UseOnClick)
-        {
-            m_ClickListener = button->AddClickListener([this] { OnButtonClick(); });
-            m_ConnectedOnClick = true;
-        }
-        if (m_UseOnDisable && GetScene() != nullptr)
-        {
-            m_DisableDisposable = engine::WatchEveryFrame(
-                GetScene()->GetWorld().Tasks(),
-                [handle = m_Button] {
-                    const engine::Button* watched = handle.Get();
-                    return watched == nullptr || watched->Interactable();
-                },
-                [this](bool interactable) { OnButtonDisable(interactable); });
-        }
+        m_Hooks.Connect(*this);
     }
 
     void OnDisabled() override
     {
         FinishAnimations();
-        if (m_ConnectedOnClick)
-        {
-            if (engine::Button* button = m_Button.Get())
-                button->RemoveClickListener(m_ClickListener);
-            m_ConnectedOnClick = false;
-        }
-        m_DisableDisposable.Dispose();
+        m_Hooks.Disconnect();
         Deinitialize();
         // The disabled look is gone with Deinitialize: the next enabling starts from the normal look.
         m_SavedDataForInteractable = false;
@@ -180,9 +152,7 @@ private:
     }
 
     bool m_SavedDataForInteractable = false;
-    bool m_ConnectedOnClick = false;
-    engine::Button::ClickHandle m_ClickListener;
-    engine::Subscription m_DisableDisposable;
+    ButtonHooks m_Hooks;
     std::optional<std::vector<engine::Tween>> m_ClickTweens; // only between Initialize and Deinitialize
     std::optional<std::vector<engine::Tween>> m_DisableTweens;
 };

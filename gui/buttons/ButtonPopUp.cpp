@@ -1,10 +1,7 @@
 #include "gui/buttons/ButtonPopUp.h"
 
-#include "engine/async/ValueWatch.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/RectTransform.h"
-#include "engine/object/Scene.h"
-#include "engine/object/World.h"
 #include "engine/serial/FieldTable.h"
 #include "engine/tween/Tweens.h"
 
@@ -25,38 +22,13 @@ void ButtonPopUp::DeclareFields(engine::FieldTable<ButtonPopUp>& fields)
 
 void ButtonPopUp::OnEnabled()
 {
-    if (m_Button.IsEmpty())
-        m_Button = engine::Handle<engine::Button>(Owner().GetComponent<engine::Button>());
-    engine::Button* button = m_Button.Get();
-    if (button == nullptr)
-        return;
-    if (m_UseOnClick)
-    {
-        m_ClickListener = button->AddClickListener([this] { OnButtonClick(); });
-        m_ConnectedOnClick = true;
-    }
-    if (m_UseOnDisable && GetScene() != nullptr)
-    {
-        m_DisableDisposable = engine::WatchEveryFrame(
-            GetScene()->GetWorld().Tasks(),
-            [handle = m_Button] {
-                const engine::Button* watched = handle.Get();
-                return watched == nullptr || watched->Interactable();
-            },
-            [this](bool interactable) { OnButtonDisable(interactable); });
-    }
+    m_Hooks.Connect(*this);
 }
 
 void ButtonPopUp::OnDisabled()
 {
     FinishAnimations();
-    if (m_ConnectedOnClick)
-    {
-        if (engine::Button* button = m_Button.Get())
-            button->RemoveClickListener(m_ClickListener);
-        m_ConnectedOnClick = false;
-    }
-    m_DisableDisposable.Dispose();
+    m_Hooks.Disconnect();
     // Back to where it was before the disabled look, or that look would be taken for the normal one next time.
     if (m_SavedDataForInteractable)
     {

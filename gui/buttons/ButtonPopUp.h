@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/async/Subscription.h"
+#include "gui/buttons/ButtonHooks.h"
+
 #include "engine/base/TypeInfo.h"
 #include "engine/object/Component.h"
 #include "engine/object/Handle.h"
@@ -49,9 +50,7 @@ private:
     [[nodiscard]] engine::Tween TweenHeight(float height, float duration);
     [[nodiscard]] engine::RectTransform* Rect();
 
-    bool m_ConnectedOnClick = false;
-    engine::Button::ClickHandle m_ClickListener;
-    engine::Subscription m_DisableDisposable;
+    ButtonHooks m_Hooks;
     engine::Tween m_ClickTween;
     engine::Tween m_DisableTween;
     bool m_SavedDataForInteractable = false;
