@@ -2,8 +2,11 @@
 
 #include "gui/GUIModule.h"
 
+#include "core/EndGameProcessed.h"
 #include "core/EventAggregator.h"
+#include "core/IStartUpState.h"
 #include "core/LocalizationModule.h"
+#include "core/MissionLoadingStarted.h"
 #include "core/SceneEvents.h"
 #include "core/server/DownloadError.h"
 
@@ -35,14 +38,20 @@ void SystemMenu::InjectDependencies(engine::Injector& injector)
 void SystemMenu::Construct(GUIModule& module, EventAggregator& eventAggregator,
                            LocalizationModule& localizationModule, GUIReference<LoadingOverlay> loadingOverlay,
                            GUIReference<SeamlessLoadingOverlay> seamlessLoadingOverlay,
-                           GUIReference<ConfirmDialog> confirmDialog, engine::Container& container)
+                           GUIReference<ConfirmDialog> confirmDialog, IStartUpState* startUpState,
+                           engine::Container& container)
 {
     (void)module;
     m_LocalizationModule = &localizationModule;
+    m_StartUpState = startUpState;
     m_LoadingOverlay.emplace(std::move(loadingOverlay));
     m_SeamlessLoadingOverlay.emplace(std::move(seamlessLoadingOverlay));
     m_ConfirmDialog.emplace(std::move(confirmDialog));
     m_Subscriptions.Dispose();
+    m_Subscriptions.Add(eventAggregator.GetEvent<MissionLoadingStarted>().Subscribe(
+        [this](const MissionLoadingStarted& event) { OnMissionLoadingStarted(event.missionNumber); }));
+    m_Subscriptions.Add(eventAggregator.GetEvent<EndGameProcessed>().Subscribe(
+        [this](const EndGameProcessed&) { OnEndGameProcessed(); }));
     m_Subscriptions.Add(eventAggregator.GetEvent<DownloadError>().Subscribe(
         [this](const DownloadError& error) { OnDownloadError(error); }));
     m_Subscriptions.Add(eventAggregator.GetEvent<SceneLoadingStartedEvent>().Subscribe(
@@ -69,9 +78,9 @@ void SystemMenu::BindIntoCoreContext(engine::Container& container)
 void SystemMenu::OnStart()
 {
     GUIMenu::OnStart();
-    // The first start-up's own title ("ID_Loading") comes with the game launcher, which knows of it.
+    const bool firstStartUp = m_StartUpState != nullptr && m_StartUpState->isFirstStartUp();
     if (LoadingOverlay* overlay = m_LoadingOverlay->Value())
-        overlay->ShowOverlay(m_LocalizationModule->Localize("ID_LoadingMenu"));
+        overlay->ShowOverlay(m_LocalizationModule->Localize(firstStartUp ? "ID_Loading" : "ID_LoadingMenu"));
 }
 
 void SystemMenu::OnUpdate(float deltaSeconds)

@@ -26,6 +26,7 @@ namespace zentu
 
 class DownloadError;
 class EventAggregator;
+class IStartUpState;
 class LocalizationModule;
 class SceneLoadingStartedEvent;
 class SceneLoadProgressEvent;
@@ -42,7 +43,8 @@ class SystemMenu final : public GUIMenu, public IConfirmationDialog
 public:
     void InjectDependencies(engine::Injector& injector) override;
 
-    // The menu's start, then the loading overlay with the start-up title.
+    // The menu's start, then the loading overlay with the start-up title: "ID_Loading" on the first start-up on this
+    // device, else "ID_LoadingMenu" (also when no launcher answers).
     void OnStart() override;
     // Shows the next waiting dialog once the GUI module is idle and the dialog is not open.
     void OnUpdate(float deltaSeconds) override;
@@ -73,12 +75,14 @@ private:
     void Construct(GUIModule& module, EventAggregator& eventAggregator, LocalizationModule& localizationModule,
                    GUIReference<LoadingOverlay> loadingOverlay,
                    GUIReference<SeamlessLoadingOverlay> seamlessLoadingOverlay,
-                   GUIReference<ConfirmDialog> confirmDialog, engine::Container& container);
+                   GUIReference<ConfirmDialog> confirmDialog, IStartUpState* startUpState,
+                   engine::Container& container);
     void BindIntoCoreContext(engine::Container& container);
     void ShowNextDialog();
     [[nodiscard]] bool LoadingOverlayUp();
 
     LocalizationModule* m_LocalizationModule = nullptr; // a core-scene module, for the whole run
+    const IStartUpState* m_StartUpState = nullptr; // the core scene's launcher, for the whole run; none in some tests
     std::optional<GUIReference<LoadingOverlay>> m_LoadingOverlay;
     std::optional<GUIReference<SeamlessLoadingOverlay>> m_SeamlessLoadingOverlay;
     std::optional<GUIReference<ConfirmDialog>> m_ConfirmDialog;

@@ -10,6 +10,8 @@
 #include "progression/missions/MissionManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/di/Binder.h"
+#include "engine/di/Container.h"
 #include "engine/di/Injector.h"
 #include "engine/object/Scene.h"
 #include "engine/object/SceneManager.h"
@@ -44,11 +46,14 @@ void GameLauncher::InjectDependencies(engine::Injector& injector)
     injector.Call(*this, &GameLauncher::Construct);
 }
 
-void GameLauncher::Construct(PlayerManager& playerManager, SceneLoader& sceneLoader, MissionManager& missionManager)
+void GameLauncher::Construct(PlayerManager& playerManager, SceneLoader& sceneLoader, MissionManager& missionManager,
+                             engine::Container& container)
 {
     m_PlayerManager = &playerManager;
     m_SceneLoader = &sceneLoader;
     m_MissionManager = &missionManager;
+    // The core scene's context is every other scene's parent: the system menu, the menu and the game find it there.
+    container.Bind<IStartUpState>().ToInstance(*this);
     m_LoadData =
         m_EventAggregator->GetEvent<IGetDataServerAction>().Subscribe([this](const IGetDataServerAction&) { GetData(); });
     m_SceneLoaded = m_EventAggregator->GetEvent<SceneLoadedEvent>().Subscribe(

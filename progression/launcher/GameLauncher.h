@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GameManager.h"
+#include "core/IStartUpState.h"
 
 #include "engine/async/Subscription.h"
 #include "engine/base/TypeInfo.h"
@@ -9,6 +10,7 @@
 
 namespace engine
 {
+class Container;
 template <typename T>
 class FieldTable;
 class Injector;
@@ -25,8 +27,9 @@ class SceneLoadedEvent;
 // Takes the game from the bare core scene to something the player can use, a scene manager of the core scene. A
 // returning player gets the system menu and the menu; a first start (no account on this device for the current
 // server environment) gets the system menu alone and, once the player data has arrived, the first mission at once.
-// The white background that covers the start is hidden once there is something to see.
-class GameLauncher final : public GameManager
+// The white background that covers the start is hidden once there is something to see. It answers IStartUpState for
+// every scene: it binds itself to it in the core scene's context.
+class GameLauncher final : public GameManager, public IStartUpState
 {
     ENGINE_TYPE(GameLauncher)
 
@@ -44,13 +47,15 @@ public:
     // Starts the scene loads that fit the start and finishes at once, waiting neither for them nor for the data.
     [[nodiscard]] engine::Task<void> Init() override;
 
-    // True for the whole run once Init found no account for the current environment.
-    [[nodiscard]] bool isFirstStartUp() const { return m_IsFirstStartUp; }
+    // True for the whole run once Init found no account for the current environment. Init runs from the core scene's
+    // start, before anything of a scene loaded after it starts, so the screens have the answer from their start.
+    [[nodiscard]] bool isFirstStartUp() const override { return m_IsFirstStartUp; }
     // True once the first player data has arrived.
     [[nodiscard]] bool playerDataLoaded() const { return m_PlayerDataLoaded; }
 
 private:
-    void Construct(PlayerManager& playerManager, SceneLoader& sceneLoader, MissionManager& missionManager);
+    void Construct(PlayerManager& playerManager, SceneLoader& sceneLoader, MissionManager& missionManager,
+                   engine::Container& container);
 
     void GetData();
     void SceneLoaded(const SceneLoadedEvent& evt);

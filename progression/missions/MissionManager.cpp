@@ -1,6 +1,7 @@
 #include "progression/missions/MissionManager.h"
 
 #include "core/EventAggregator.h"
+#include "core/MissionLoadingStarted.h"
 #include "core/SceneLoader.h"
 #include "core/Scenes.h"
 #include "core/configurations/ConfigurationsModule.h"
@@ -16,7 +17,6 @@
 #include "progression/RewardSets.h"
 #include "progression/missions/CreateGameAction.h"
 #include "progression/missions/EndGameAction.h"
-#include "progression/missions/MissionLoadingStarted.h"
 #include "progression/missions/MissionManagerData.h"
 #include "progression/rewards/GameRewardParsing.h"
 

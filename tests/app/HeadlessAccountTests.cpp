@@ -94,6 +94,10 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     EXPECT_NE(first.find("#Energy# Current amount: 30 next energy timestamp: -1"), std::string::npos);
     EXPECT_NE(first.find("#PlayerLevelManager# Data loaded"), std::string::npos);
     EXPECT_NE(first.find("Publishing event of type:MissionLoadingStarted"), std::string::npos);
+    // The system menu's loading overlay: the first start-up's title, then the mission's.
+    EXPECT_NE(first.find("#Loading# Show overlay \"Loading\""), std::string::npos) << first;
+    EXPECT_NE(first.find("#Loading# Show overlay \"Loading mission 1\""), std::string::npos);
+    EXPECT_EQ(first.find("#Loading# Show overlay \"Loading menu\""), std::string::npos);
 
     ASSERT_EQ(run("second.log", "Scene initialized 'zentuCoreScene'"), 0);
     const std::string second = ReadFile(folder.File("second.log"));

@@ -1,3 +1,4 @@
+#include "core/MissionLoadingStarted.h"
 #include "core/SceneEvents.h"
 #include "progression/EnergyData.h"
 #include "progression/EnergyManager.h"
@@ -8,7 +9,6 @@
 #include "progression/Wallet.h"
 #include "progression/WalletData.h"
 #include "progression/missions/Mission.h"
-#include "progression/missions/MissionLoadingStarted.h"
 #include "progression/missions/MissionManager.h"
 #include "progression/missions/MissionManagerData.h"
 #include "tests/core/SceneLoaderTestSupport.h"

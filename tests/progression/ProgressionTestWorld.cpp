@@ -175,9 +175,9 @@ void ProgressionGame::Start(bool withRoster, const std::function<void(CoreSceneP
     StartParts(withRoster, false, false, addMore);
 }
 
-void ProgressionGame::StartWithMissions(bool withLauncher)
+void ProgressionGame::StartWithMissions(bool withLauncher, const std::function<void(CoreSceneParts&)>& addMore)
 {
-    StartParts(true, true, withLauncher, {});
+    StartParts(true, true, withLauncher, addMore);
 }
 
 void ProgressionGame::StartParts(bool withRoster, bool withMissions, bool withLauncher,

@@ -116,8 +116,9 @@ public:
     void Start(bool withRoster = true, const std::function<void(CoreSceneParts&)>& addMore = {});
     // With the mission manager and the reward parser after the other managers, in the shipped order (and the roster,
     // which they need); with the launcher also the game launcher right after the account manager, a white background
-    // object for it and the system menu, menu and game scenes as scenes of one object each.
-    void StartWithMissions(bool withLauncher = false);
+    // object for it and the system menu, menu and game scenes as scenes of one object each. addMore adds to the core
+    // scene after the managers.
+    void StartWithMissions(bool withLauncher = false, const std::function<void(CoreSceneParts&)>& addMore = {});
 
     [[nodiscard]] ServerClientWorld& World() { return m_World; }
     [[nodiscard]] zentu::PlayerManager& Player() { return *m_Player; }

@@ -6,13 +6,18 @@
 #include "gui/system/LoadingOverlay.h"
 #include "gui/system/SeamlessLoadingOverlay.h"
 
+#include "core/EndGameProcessed.h"
 #include "core/IConfirmationDialog.h"
+#include "core/IStartUpState.h"
+#include "core/MissionLoadingStarted.h"
 #include "core/SceneEvents.h"
 #include "core/server/DownloadError.h"
 #include "tests/core/SkeletonTestTypes.h"
 #include "tests/gui/GuiTestWorld.h"
 #include "tests/support/CapturedLog.h"
 
+#include "engine/di/Binder.h"
+#include "engine/di/Container.h"
 #include "engine/di/Injector.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
@@ -22,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,17 +55,32 @@ private:
     std::vector<zentu::GUIReference<zentu::LoadingOverlay>> m_Overlays;
 };
 
-// The shipped system-menu scene over a core scene with the GUI module.
+// The launcher's answer, fixed by the test.
+class FixedStartUp final : public zentu::IStartUpState
+{
+public:
+    [[nodiscard]] bool isFirstStartUp() const override { return first; }
+
+    bool first = false;
+};
+
+// The shipped system-menu scene over a core scene with the GUI module; with a start-up answer, something above the
+// system menu's context gives it, as the game launcher does.
 class SystemMenuTest : public ::testing::Test
 {
 protected:
-    SystemMenuTest()
+    explicit SystemMenuTest(std::optional<bool> firstStartUp = std::nullopt)
     {
         m_Gui.CopyShipped("GUI");
         m_Gui.CopyShipped("GUIReferences");
         m_Gui.CopyShipped("Localizations/en.txt");
         m_Gui.CopyShipped("Scenes/zentuSystemMenuScene.json");
         m_Gui.Start();
+        if (firstStartUp)
+        {
+            m_StartUp.first = *firstStartUp;
+            m_Gui.World().Project().Bind<zentu::IStartUpState>().ToInstance(m_StartUp);
+        }
         m_Scene = m_Gui.World().Scenes().LoadNow("zentuSystemMenuScene");
         if (m_Scene == nullptr)
             throw std::logic_error("the shipped system-menu scene did not load");
@@ -82,8 +104,10 @@ protected:
     }
 
     [[nodiscard]] std::string DialogText() const { return m_Dialog->m_Text.Get()->Text(); }
+    [[nodiscard]] std::string OverlayTitle() const { return m_Overlay->m_MiddleText.Get()->Text(); }
 
     tests::CapturedLog m_Log;
+    FixedStartUp m_StartUp; // outlives the world that gives it
     tests::GuiTestWorld m_Gui;
     engine::Scene* m_Scene = nullptr;
     zentu::GUIMenu* m_Menu = nullptr;
@@ -194,9 +218,56 @@ TEST_F(SystemMenuTest, SeamlessOverlayTurnsAFullCircleASecondWhileTheGameIsPause
     m_Gui.World().Test().Advance(0.25);
     EXPECT_NEAR(seamless->Angle(), 90.0f, 8.0f) << "a quarter turn in a quarter second, paused or not";
 
-    static_cast<zentu::SystemMenu*>(m_Menu)->OnEndGameProcessed();
+    EXPECT_TRUE(seamless->Owner().ActiveSelf());
+
+    m_Gui.World().Hub().Publish(zentu::EndGameProcessed());
     m_Gui.Step(2);
     EXPECT_FALSE(seamless->Owner().ActiveSelf());
 }
+
+TEST_F(SystemMenuTest, AMissionStartShowsTheLoadingOverlayTitledWithItsNumber)
+{
+    m_Overlay->Hide();
+    m_Gui.Step(20);
+    ASSERT_FALSE(m_Overlay->IsActiveAndEnabled());
+
+    m_Gui.World().Hub().Publish(zentu::MissionLoadingStarted(12));
+    EXPECT_TRUE(m_Overlay->Owner().ActiveSelf());
+    EXPECT_EQ(OverlayTitle(), m_Gui.Localization().LocalizeFormat("ID_LoadingMissionX", {12}));
+    EXPECT_EQ(OverlayTitle(), "Loading mission 12");
+}
+
+struct StartUpCase
+{
+    const char* name;
+    std::optional<bool> firstStartUp; // none: nothing answers
+    const char* key;
+
+    friend void PrintTo(const StartUpCase& tested, std::ostream* out) { *out << tested.name; }
+};
+
+class SystemMenuStartUpTest : public SystemMenuTest, public ::testing::WithParamInterface<StartUpCase>
+{
+protected:
+    SystemMenuStartUpTest()
+        : SystemMenuTest(GetParam().firstStartUp)
+    {
+    }
+};
+
+TEST_P(SystemMenuStartUpTest, TheStartUpTitleSaysWhetherThisIsTheFirstStartUp)
+{
+    EXPECT_TRUE(m_Overlay->IsActiveAndEnabled());
+    EXPECT_EQ(OverlayTitle(), m_Gui.Localization().Localize(GetParam().key));
+    EXPECT_FALSE(m_Log.HasProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SystemMenuStartUpTest,
+                         ::testing::Values(StartUpCase{"FirstStartUp", true, "ID_Loading"},
+                                           StartUpCase{"LaterStartUp", false, "ID_LoadingMenu"},
+                                           StartUpCase{"NoLauncher", std::nullopt, "ID_LoadingMenu"}),
+                         [](const ::testing::TestParamInfo<StartUpCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 } // namespace

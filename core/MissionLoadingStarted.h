@@ -7,7 +7,8 @@
 namespace zentu
 {
 
-// On the hub when a mission starts, before its "creategame" goes out: the loading overlay shows on it.
+// On the hub when a mission starts, before its "creategame" goes out: the system menu's loading overlay shows on it,
+// titled with the mission's number.
 class MissionLoadingStarted final : public EventMessage
 {
     ENGINE_TYPE(MissionLoadingStarted)
