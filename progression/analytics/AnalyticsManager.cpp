@@ -1,6 +1,7 @@
 #include "progression/analytics/AnalyticsManager.h"
 
 #include "progression/analytics/CommonAnalytlytics.h"
+#include "progression/analytics/MissionInfoAnalytics.h"
 #include "progression/analytics/MissionPerformanceAnalytics.h"
 #include "progression/analytics/ServerRequestsAnalytics.h"
 #include "progression/analytics/SessionAnalytics.h"
@@ -16,6 +17,7 @@
 #include "progression/EnergyManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/Wallet.h"
+#include "progression/missions/MissionManager.h"
 
 #include <exception>
 #include <string>
@@ -58,7 +60,8 @@ void AnalyticsManager::InjectDependencies(engine::Injector& injector)
 }
 
 void AnalyticsManager::Construct(FPSModule* fpsModule, PersistenceModule& persistence, Wallet& wallet,
-                                 EnergyManager& energy, PlayerManager& playerManager, engine::IPreferences& preferences,
+                                 EnergyManager& energy, PlayerManager& playerManager, MissionManager& missionManager,
+                                 engine::IPreferences& preferences,
                                  engine::IEngineAnalytics* engineAnalytics, engine::IAttribution* attribution,
                                  engine::ICrashReportEvents* crashReports, engine::ISocialSdk* social,
                                  engine::IClock* clock)
@@ -82,6 +85,8 @@ void AnalyticsManager::Construct(FPSModule* fpsModule, PersistenceModule& persis
     m_ServerRequestsAnalytics->manager = this;
     m_SessionAnalytics =
         std::make_unique<SessionAnalytics>(*this, persistence, wallet, energy, *m_EventAggregator, playerManager);
+    m_MissionInfo = std::make_unique<MissionInfoAnalytics>(*this, *m_SessionAnalytics, *m_EventAggregator, wallet,
+                                                           energy, missionManager, playerManager);
     m_Commons = std::make_unique<CommonAnalytlytics>(*this, playerManager, *m_EventAggregator);
 }
 

@@ -22,6 +22,8 @@ namespace zentu
 class CommonAnalytlytics;
 class EnergyManager;
 class FPSModule;
+class MissionInfoAnalytics;
+class MissionManager;
 class MissionPerformanceAnalytics;
 class PersistenceModule;
 class PlayerManager;
@@ -59,6 +61,7 @@ public:
     // Null before the manager was injected.
     [[nodiscard]] MissionPerformanceAnalytics* missionAnalytics() const { return m_MissionAnalytics.get(); }
     [[nodiscard]] SessionAnalytics* sessionAnalytics() const { return m_SessionAnalytics.get(); }
+    [[nodiscard]] MissionInfoAnalytics* missionInfo() const { return m_MissionInfo.get(); }
     [[nodiscard]] ServerRequestsAnalytics* serverRequestsAnalytics() const { return m_ServerRequestsAnalytics.get(); }
     [[nodiscard]] CommonAnalytlytics* commons() const { return m_Commons.get(); }
 
@@ -69,7 +72,7 @@ protected:
 
 private:
     void Construct(FPSModule* fpsModule, PersistenceModule& persistence, Wallet& wallet, EnergyManager& energy,
-                   PlayerManager& playerManager, engine::IPreferences& preferences,
+                   PlayerManager& playerManager, MissionManager& missionManager, engine::IPreferences& preferences,
                    engine::IEngineAnalytics* engineAnalytics, engine::IAttribution* attribution,
                    engine::ICrashReportEvents* crashReports, engine::ISocialSdk* social, engine::IClock* clock);
 
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<MissionPerformanceAnalytics> m_MissionAnalytics;
     std::unique_ptr<ServerRequestsAnalytics> m_ServerRequestsAnalytics;
     std::unique_ptr<SessionAnalytics> m_SessionAnalytics;
+    std::unique_ptr<MissionInfoAnalytics> m_MissionInfo;
     std::unique_ptr<CommonAnalytlytics> m_Commons;
 };
 

@@ -100,9 +100,14 @@ void SessionAnalytics::CheckInstall()
     ReportEvent();
 }
 
+std::string SessionAnalytics::NewId() const
+{
+    return FormatId(Now(), RandomIdNumber());
+}
+
 void SessionAnalytics::GenerateSessionId()
 {
-    m_SessionId = FormatId(Now(), RandomIdNumber());
+    m_SessionId = NewId();
     m_Parameters.Set("session_id", m_SessionId);
 }
 

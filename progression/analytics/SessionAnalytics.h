@@ -61,6 +61,8 @@ public:
 
     // "{year}{month:00}{day:00}-{second of the day:00000}-{random:000000}" of one UTC reading; also the battle id.
     [[nodiscard]] static std::string FormatId(TimePoint utc, std::int32_t random);
+    // A new id of that format for now, with a new random number.
+    [[nodiscard]] std::string NewId() const;
 
 private:
     void OnGetPlayerDataEvent();

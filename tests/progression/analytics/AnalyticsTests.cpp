@@ -1,15 +1,23 @@
 #include "progression/PlayerData.h"
+#include "progression/Hero.h"
+#include "progression/HeroManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/analytics/AnalyticsManager.h"
 #include "progression/analytics/CommonAnalytlytics.h"
 #include "progression/analytics/FacebookProvider.h"
+#include "progression/analytics/MissionInfoAnalytics.h"
 #include "progression/analytics/MissionPerformanceAnalytics.h"
 #include "progression/analytics/SessionAnalytics.h"
+#include "progression/missions/Mission.h"
+#include "progression/missions/MissionManager.h"
 #include "tests/core/SkeletonTestTypes.h"
+#include "tests/progression/HeroTestContent.h"
 #include "tests/progression/ProgressionTestWorld.h"
 #include "tests/support/CapturedLog.h"
 
 #include "core/EventAggregator.h"
+#include "core/MissionEndEventData.h"
+#include "core/Scenes.h"
 #include "core/SceneEvents.h"
 #include "core/server/IGetDataServerAction.h"
 #include "core/server/RequestDoneEvent.h"
@@ -18,7 +26,10 @@
 
 #include "engine/di/Binder.h"
 #include "engine/di/Container.h"
+#include "engine/object/Scene.h"
+#include "engine/object/SceneManager.h"
 #include "engine/platform/FakeHttpClient.h"
+#include "engine/platform/SqlitePreferences.h"
 #include "engine/services/AnalyticsRecorder.h"
 #include "engine/time/Clock.h"
 
@@ -26,9 +37,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -42,7 +57,17 @@ using zentu::AnalyticSites;
 constexpr std::chrono::sys_seconds Start{std::chrono::sys_days{std::chrono::year{2019} / 3 / 5} +
                                          std::chrono::hours{1} + std::chrono::minutes{15} + std::chrono::seconds{23}};
 
-std::vector<std::string> Names(const std::vector<engine::AnalyticsRecorder::Event>& events)
+// A file of the shipped content, by its path under the content folder.
+std::string ShippedFile(const std::string& path)
+{
+    std::ifstream in(std::filesystem::path(ZENTU_SOURCE_DIR) / "content" / path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names of recorded engine, crash-report or social events, in order.
+template <typename Event>
+std::vector<std::string> Names(const std::vector<Event>& events)
 {
     std::vector<std::string> names;
     for (const auto& event : events)
@@ -70,11 +95,20 @@ class PlayerDataArrived final : public zentu::EventMessage, public zentu::IGetDa
     ENGINE_TYPE(PlayerDataArrived)
 };
 
-// The core scene with the account and progression managers and the analytics manager, over a device that outlives
-// the game, sending to a recorder; the clock is the test's.
+// The core scene with the account, progression and mission managers (over the shipped mission table) and the
+// analytics manager, over a device that outlives the game, sending to a recorder; the clock is the test's.
 class AnalyticsTest : public ::testing::Test
 {
 protected:
+    AnalyticsTest()
+    {
+        for (const char* table : {"MissionsConfig", "RewardSets"})
+        {
+            const std::string file = std::string("Configurations/") + table + ".csv";
+            m_Content.WriteFile(file, ShippedFile(file));
+        }
+    }
+
     // A start of the game on the device: registers a guest on the first, downloads the player data, and runs until
     // the core scene has started.
     void StartGame(const nlohmann::json& members = nlohmann::json::object())
@@ -85,8 +119,20 @@ protected:
             m_Http.QueueReply(200, R"({"id":1,"token":"tok-1","hashedId":"hash-1"})");
         m_Registered = true;
         m_Http.QueueReply(200, tests::PlayerDataReply(members));
-        m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Content.Resources(),
-                                                          tests::AccountSettings("http://127.0.0.1:8731"));
+        if (m_RealPreferences)
+        {
+            // A new run reads the store's file afresh.
+            m_Sqlite.reset();
+            m_Sqlite = std::make_unique<engine::SqlitePreferences>(m_Device.dataFolder);
+            m_Game = std::make_unique<tests::ProgressionGame>(m_Http, *m_Sqlite, m_Device.credentials,
+                                                              m_Device.dataFolder, m_Content.Resources(),
+                                                              tests::AccountSettings("http://127.0.0.1:8731"));
+        }
+        else
+        {
+            m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Content.Resources(),
+                                                              tests::AccountSettings("http://127.0.0.1:8731"));
+        }
         if (m_FrameDelta > 0.0)
             m_Game->World().World().Test().Backend().SetFrameDelta(m_FrameDelta);
         engine::Container& project = m_Game->World().World().Project();
@@ -95,7 +141,7 @@ protected:
         project.Bind<engine::ICrashReportEvents>().ToInstance(m_Recorder);
         project.Bind<engine::ISocialSdk>().ToInstance(m_Recorder);
         project.Bind<engine::IClock>().ToInstance(m_Clock);
-        m_Game->Start(true, [this](tests::CoreSceneParts& parts) {
+        m_Game->StartWithMissions(false, [this](tests::CoreSceneParts& parts) {
             if (m_Counters)
                 AddCounters(parts, *m_Counters);
             engine::GameObject& analytics = parts.managers->CreateChild("Analytics");
@@ -138,6 +184,24 @@ protected:
         ADD_FAILURE() << "no " << name << " was sent";
         return none;
     }
+    // Neither the log nor an event sent holds the login's token, its hashed id or the guest password.
+    void ExpectNoSecrets() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : m_Log.Entries())
+            texts.push_back(entry.message);
+        for (const auto& event : m_Recorder.engineEvents)
+        {
+            for (const auto& [key, value] : event.parameters.value_or(AnalyticsParameters{}))
+                texts.push_back(key + "=" + engine::AnalyticsValueText(value));
+        }
+        for (const std::string secret : {"tok-1", "hash-1", tests::GuestPassword})
+        {
+            SCOPED_TRACE(secret);
+            for (const auto& text : texts)
+                EXPECT_EQ(text.find(secret), std::string::npos) << text;
+        }
+    }
     void ClearRecords()
     {
         m_Recorder.engineEvents.clear();
@@ -153,6 +217,8 @@ protected:
     engine::ManualClock m_Clock{Start};
     engine::AnalyticsRecorder m_Recorder;
     bool m_Registered = false;
+    bool m_RealPreferences = false; // the SQLite store in the device's data folder instead of its memory one
+    std::unique_ptr<engine::SqlitePreferences> m_Sqlite;
     std::unique_ptr<tests::ProgressionGame> m_Game; // last: it goes first
     zentu::AnalyticsManager* m_Manager = nullptr;
     zentu::FacebookProvider* m_Provider = nullptr;
@@ -269,7 +335,7 @@ TEST_F(AnalyticsTest, APauseBeforeThePlayerDataIsAnErrorAndSendsNothing)
     m_Game = std::make_unique<tests::ProgressionGame>(m_Http, m_Device, m_Content.Resources(),
                                                       tests::AccountSettings("http://127.0.0.1:8731"));
     m_Game->World().World().Project().Bind<engine::IEngineAnalytics>().ToInstance(m_Recorder);
-    m_Game->Start(true, [this](tests::CoreSceneParts& parts) {
+    m_Game->StartWithMissions(false, [this](tests::CoreSceneParts& parts) {
         m_Manager = &parts.managers->CreateChild("Analytics").AddComponent<zentu::AnalyticsManager>();
     });
 
@@ -525,21 +591,8 @@ TEST_F(AnalyticsTest, NoEventAndNoLogLineHoldsTheLoginOrThePassword)
     Pause(false);
     Hub().Publish(zentu::RequestDoneEvent("getplayerdata", 0.1f));
 
-    std::vector<std::string> texts;
-    for (const auto& entry : m_Log.Entries())
-        texts.push_back(entry.message);
-    for (const auto& event : m_Recorder.engineEvents)
-    {
-        for (const auto& [key, value] : event.parameters.value_or(AnalyticsParameters{}))
-            texts.push_back(key + "=" + engine::AnalyticsValueText(value));
-    }
     ASSERT_GT(m_Recorder.engineEvents.size(), 4u);
-    for (const std::string secret : {"tok-1", "hash-1", tests::GuestPassword})
-    {
-        SCOPED_TRACE(secret);
-        for (const auto& text : texts)
-            EXPECT_EQ(text.find(secret), std::string::npos) << text;
-    }
+    ExpectNoSecrets();
 }
 
 // A mission as the scenes announce it: the game scene's batch starts loading, the game scene and then its level
@@ -610,5 +663,285 @@ INSTANTIATE_TEST_SUITE_P(Counters, MissionPerformanceTest,
                          [](const ::testing::TestParamInfo<PerformanceCase>& tested) {
                              return std::string(tested.param.name);
                          });
+
+// Missions played through the real mission manager over the shipped mission table (missions 1, 2 and 3 are world 1,
+// district 1, missions 1 to 3: MovingForward, DrivingBackward, StaticHigh), with three heroes of tiers 1, 2 and 3
+// (powers 100, 240 and 400, as stored). The game scene and the level scenes carry a scene root, so they announce
+// their initialisation as in the game; the mission runtime's end is published by the test.
+class MissionInfoTest : public AnalyticsTest
+{
+protected:
+    using Difficulty = zentu::Mission::Difficulty;
+
+    MissionInfoTest()
+    {
+        tests::WriteHeroContent(m_Content, {{.id = "Vanguard"},
+                                            {.id = "Bulwark", .classType = "LMG"},
+                                            {.id = "Breacher", .classType = "Shotgun"}});
+    }
+
+    void StartMissionGame()
+    {
+        StartGame({{"heroes",
+                    {{"heroes",
+                      {{"Vanguard", tests::HeroRecord(1, 0, 0, 0, 100)},
+                       {"Bulwark", tests::HeroRecord(2, 0, 0, 0, 240)},
+                       {"Breacher", tests::HeroRecord(3, 0, 0, 0, 400)}}}}}});
+        engine::SceneManager& scenes = m_Game->World().World().Scenes();
+        scenes.Register(zentu::Scenes::gameScene, [](engine::Scene& scene) { tests::AddSceneRoot(scene); });
+        scenes.Register(zentu::Scenes::menuScene, [](engine::Scene& scene) { scene.CreateObject("Root"); });
+        for (const auto& mission : Missions().missions())
+        {
+            if (!scenes.IsRegistered(mission->levelName()))
+                scenes.Register(mission->levelName(), [](engine::Scene& scene) { tests::AddSceneRoot(scene); });
+        }
+        m_Subscriptions.push_back(Hub().GetEvent<zentu::SceneInitializedEvent>().Subscribe(
+            [this](const zentu::SceneInitializedEvent& initialized) {
+                if (initialized.sceneName == zentu::Scenes::gameScene)
+                    ++m_GameScenes;
+            }));
+        m_Recorder.SetSocialInitialized(true);
+        ClearRecords();
+    }
+
+    zentu::MissionManager& Missions() { return m_Game->Missions(); }
+    zentu::Hero* HeroOf(const char* id) { return id != nullptr ? m_Game->Heroes().GetHero(id) : nullptr; }
+
+    // The manager starts the mission with that squad; its "creategame" is answered (17 energy left) and the scenes
+    // switch until the game scene has been initialised.
+    void StartMission(int missionId, Difficulty difficulty, const char* leader = "Vanguard",
+                      const char* wingman1 = "Bulwark", const char* wingman2 = "Breacher")
+    {
+        Missions().SetDifficulty(difficulty);
+        std::shared_ptr<zentu::Mission> mission;
+        for (const auto& candidate : Missions().missions())
+        {
+            if (candidate->missionId() == missionId)
+                mission = candidate;
+        }
+        ASSERT_NE(mission, nullptr) << "mission " << missionId;
+        const int started = m_GameScenes;
+        m_Http.QueueReply(200, R"({"id":1,"energyCost":3,"energy":{"amount":17,"next":1735690300},"time":{"time":1735689700}})");
+        Missions().LoadMission(mission, HeroOf(leader), HeroOf(wingman1), HeroOf(wingman2));
+        ASSERT_TRUE(m_Game->World().StepUntil([&] { return m_GameScenes > started; }, 200));
+        m_Game->World().Step(3);
+    }
+
+    // The mission's end as the mission runtime tells it: "endgame" to the manager, then the end event, then back to
+    // the menu once the reply is in.
+    void EndMission(bool win, const zentu::MissionEndEventData& end)
+    {
+        const std::size_t requests = m_Http.Requests().size();
+        m_Http.QueueReply(200, R"({"id":1,"rewards":[]})");
+        ASSERT_TRUE(Missions().SendGameEndToServer(win).IsCompleted());
+        Hub().Publish(end);
+        ASSERT_TRUE(m_Game->World().StepUntil(
+            [&] { return m_Http.Requests().size() > requests && m_Http.Requests().back().done; }, 200));
+        Missions().DestroysGameSceneAndLoadsMenuScene();
+        ASSERT_TRUE(m_Game->World().StepUntil(
+            [&] { return !m_Game->World().World().Scenes().IsLoaded(zentu::Scenes::gameScene); }, 200));
+        m_Game->World().Step(3);
+    }
+    void Play(int missionId, Difficulty difficulty, bool win)
+    {
+        StartMission(missionId, difficulty);
+        EndMission(win, zentu::MissionEndEventData(10.0f, 60.0f, win, 1, 0.0f));
+    }
+
+    int m_GameScenes = 0;
+    std::vector<engine::Subscription> m_Subscriptions;
+};
+
+// One mission start: its mission, difficulty and squad, and what "mission_start" says of them (nothing is sent
+// without a leader).
+struct MissionStartCase
+{
+    const char* name;
+    int missionId;
+    zentu::Mission::Difficulty difficulty;
+    const char* leader;
+    const char* wingman1;
+    const char* wingman2;
+    const char* missionIdText;
+    const char* squad; // null: no "mission_start"
+    std::int32_t teamPower;
+};
+
+class MissionStartTest : public MissionInfoTest, public ::testing::WithParamInterface<MissionStartCase>
+{
+};
+
+TEST_P(MissionStartTest, TheGameScenesInitialisationStartsABattleAndReportsTheSquad)
+{
+    const MissionStartCase& sample = GetParam();
+    StartMissionGame();
+    const std::string session = m_Manager->sessionAnalytics()->GetSessionId();
+    ASSERT_FALSE(session.empty());
+
+    StartMission(sample.missionId, sample.difficulty, sample.leader, sample.wingman1, sample.wingman2);
+    const std::string battle = m_Manager->missionInfo()->runId();
+    EXPECT_EQ(battle.substr(0, 15), "20190305-04523-") << "a battle id is made, leader or not";
+    EXPECT_NE(battle, session);
+
+    const std::vector<std::string> events = EngineEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "mission_start"), sample.squad != nullptr ? 1 : 0)
+        << "once for the game scene, none for its level scene, none without a leader";
+    if (sample.squad != nullptr)
+    {
+        const AnalyticsParameters& start = Last("mission_start");
+        EXPECT_EQ(Keys(start), (std::vector<std::string>{"event_timestamp", "session_id", "player_id", "battle_id",
+                                                         "mission_id", "days_since_install", "energy_left",
+                                                         "soft_currency_balance", "squad", "team_power"}));
+        EXPECT_EQ(*start.Find("event_timestamp"), AnalyticsValue(std::int64_t{1551748523}));
+        EXPECT_EQ(Text(start, "session_id"), session);
+        EXPECT_EQ(Text(start, "player_id"), "p-1");
+        EXPECT_EQ(Text(start, "battle_id"), battle);
+        EXPECT_EQ(Text(start, "mission_id"), sample.missionIdText);
+        EXPECT_EQ(*start.Find("days_since_install"), AnalyticsValue(std::int32_t{0}));
+        EXPECT_EQ(*start.Find("energy_left"), AnalyticsValue(std::int32_t{17})) << "as the creategame reply left it";
+        EXPECT_EQ(*start.Find("soft_currency_balance"), AnalyticsValue(std::int32_t{100}));
+        EXPECT_EQ(Text(start, "squad"), sample.squad);
+        EXPECT_EQ(*start.Find("team_power"), AnalyticsValue(sample.teamPower));
+    }
+
+    // The end carries the battle id of this start, and nothing of the start's own values.
+    EndMission(false, zentu::MissionEndEventData(0.0f, 1.0f, false, 0, 0.0f));
+    const AnalyticsParameters& end = Last("mission_end");
+    EXPECT_EQ(Text(end, "battle_id"), battle);
+    EXPECT_EQ(Text(end, "mission_id"), sample.missionIdText);
+    EXPECT_FALSE(end.Contains("squad"));
+    EXPECT_FALSE(end.Contains("energy_left"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Squads, MissionStartTest,
+    ::testing::Values(MissionStartCase{"FullSquad", 1, zentu::Mission::Difficulty::Normal, "Vanguard", "Bulwark",
+                                       "Breacher", "Normal-1-1-1-MovingForward", "Vanguard;Bulwark;Breacher", 740},
+                      MissionStartCase{"SecondWingmanOnly", 2, zentu::Mission::Difficulty::Normal, "Vanguard",
+                                       nullptr, "Breacher", "Normal-1-1-2-DrivingBackward", "Vanguard;Breacher", 500},
+                      MissionStartCase{"LeaderAloneInHardMode", 3, zentu::Mission::Difficulty::Hard, "Bulwark",
+                                       nullptr, nullptr, "Hard-1-1-3-StaticHigh", "Bulwark", 240},
+                      MissionStartCase{"NoLeader", 1, zentu::Mission::Difficulty::Normal, nullptr, "Bulwark",
+                                       "Breacher", "Normal-1-1-1-MovingForward", nullptr, 0}),
+    [](const ::testing::TestParamInfo<MissionStartCase>& tested) { return std::string(tested.param.name); });
+
+TEST_F(MissionInfoTest, OnlyTheGameScenesOwnInitialisationStartsABattle)
+{
+    StartMissionGame();
+    StartMission(1, Difficulty::Normal);
+    const std::string battle = m_Manager->missionInfo()->runId();
+    ClearRecords();
+
+    for (const char* scene : {"zentuMenuScene", "zentuGameSceneTutorial", "zentuLevelStreets", "ZentuGameScene"})
+    {
+        SCOPED_TRACE(scene);
+        Hub().Publish(zentu::SceneInitializedEvent(scene));
+        EXPECT_TRUE(m_Recorder.engineEvents.empty());
+        EXPECT_EQ(m_Manager->missionInfo()->runId(), battle);
+    }
+    Hub().Publish(zentu::SceneInitializedEvent("zentuGameScene"));
+    EXPECT_EQ(EngineEvents(), std::vector<std::string>{"mission_start"});
+    EXPECT_NE(m_Manager->missionInfo()->runId(), battle) << "each initialisation is a new battle";
+}
+
+TEST_F(MissionInfoTest, TheEndCarriesTheRuntimesFiveValuesToTheFullDestinations)
+{
+    StartMissionGame();
+    StartMission(1, Difficulty::Normal);
+    const std::string battle = Text(Last("mission_start"), "battle_id");
+    Advance(std::chrono::seconds{95});
+    ClearRecords();
+
+    EndMission(true, zentu::MissionEndEventData(73.5f, 95.25f, true, 4, 12.5f));
+
+    // The game scene going away after it reports its performance.
+    const std::vector<std::string> full{"mission_end", "mission_performance"};
+    EXPECT_EQ(EngineEvents(), full);
+    EXPECT_EQ(Names(m_Recorder.crashReportEvents), full);
+    const AnalyticsParameters& end = Last("mission_end");
+    EXPECT_EQ(end, (AnalyticsParameters{{"event_timestamp", std::int64_t{1551748523 + 95}},
+                                        {"session_id", m_Manager->sessionAnalytics()->GetSessionId()},
+                                        {"player_id", std::string("p-1")},
+                                        {"battle_id", battle},
+                                        {"mission_id", std::string("Normal-1-1-1-MovingForward")},
+                                        {"hp_left", 73.5f},
+                                        {"abilities_used", std::int32_t{4}},
+                                        {"autoplay_on_time", 12.5f},
+                                        {"finished", true},
+                                        {"mission_length", 95.25f}}));
+    // The first mission's milestone goes to the light destinations alone.
+    EXPECT_EQ(Names(m_Recorder.socialEvents), std::vector<std::string>{"Finish_mission_1"});
+    ASSERT_EQ(m_Recorder.attributionEvents.size(), 1u);
+    EXPECT_EQ(m_Recorder.attributionEvents[0].Name(), "Finish_mission_1");
+    EXPECT_TRUE(m_Recorder.attributionEvents[0].Values().empty()) << "a milestone has no map";
+    EXPECT_FALSE(m_Recorder.socialEvents[0].parameters);
+    EXPECT_TRUE(m_Log.Contains(engine::LogLevel::Log, "#ANALYTICS# Analytics event report: mission_end\n"
+                                                      "parameters count 10\n"));
+    ExpectNoSecrets();
+}
+
+// The missions played in order and the milestones they send, each once.
+struct MilestoneCase
+{
+    const char* name;
+    std::vector<std::tuple<int, zentu::Mission::Difficulty, bool>> plays; // mission id, difficulty, won
+    std::vector<std::string> milestones;
+};
+
+class MissionMilestoneTest : public MissionInfoTest, public ::testing::WithParamInterface<MilestoneCase>
+{
+};
+
+TEST_P(MissionMilestoneTest, TheFirstEndOfAMilestoneMissionSendsItOnce)
+{
+    StartMissionGame();
+    for (const auto& [missionId, difficulty, won] : GetParam().plays)
+        Play(missionId, difficulty, won);
+
+    std::vector<std::string> attributed;
+    for (const auto& event : m_Recorder.attributionEvents)
+        attributed.push_back(event.Name());
+    EXPECT_EQ(attributed, GetParam().milestones);
+    EXPECT_EQ(Names(m_Recorder.socialEvents), GetParam().milestones);
+    const std::vector<std::string> events = EngineEvents();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(events.begin(), events.end(), "mission_end")),
+              GetParam().plays.size());
+    for (const char* milestone : {"Finish_mission_1", "Finish_mission_1_hard", "Finish_mission_3"})
+    {
+        SCOPED_TRACE(milestone);
+        const bool sent = std::find(GetParam().milestones.begin(), GetParam().milestones.end(), milestone) !=
+                          GetParam().milestones.end();
+        EXPECT_EQ(m_Device.preferences.GetInt(milestone, 0) == 1, sent);
+        EXPECT_EQ(std::find(events.begin(), events.end(), milestone) == events.end(), true)
+            << "milestones go to the light destinations only";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missions, MissionMilestoneTest,
+    ::testing::Values(
+        MilestoneCase{"FirstMissionLostThenWon",
+                      {{1, zentu::Mission::Difficulty::Normal, false}, {1, zentu::Mission::Difficulty::Normal, true}},
+                      {"Finish_mission_1"}},
+        MilestoneCase{"ThirdMissionNormal", {{3, zentu::Mission::Difficulty::Normal, true}}, {"Finish_mission_3"}},
+        MilestoneCase{"FirstMissionHard", {{1, zentu::Mission::Difficulty::Hard, false}}, {"Finish_mission_1_hard"}},
+        MilestoneCase{"SecondMissionNormal", {{2, zentu::Mission::Difficulty::Normal, true}}, {}},
+        MilestoneCase{"ThirdMissionHard", {{3, zentu::Mission::Difficulty::Hard, true}}, {}}),
+    [](const ::testing::TestParamInfo<MilestoneCase>& tested) { return std::string(tested.param.name); });
+
+TEST_F(MissionInfoTest, AMilestoneSentIsKeptInThePreferencesAcrossARestart)
+{
+    m_RealPreferences = true;
+    StartMissionGame();
+    Play(1, Difficulty::Normal, true);
+    ASSERT_EQ(Names(m_Recorder.socialEvents), std::vector<std::string>{"Finish_mission_1"});
+
+    StartMissionGame();
+    Play(1, Difficulty::Normal, false);
+    Play(3, Difficulty::Normal, true);
+    EXPECT_EQ(Names(m_Recorder.socialEvents), std::vector<std::string>{"Finish_mission_3"})
+        << "the first mission's flag outlived the restart; the third's was still to send";
+    EXPECT_EQ(engine::SqlitePreferences(m_Device.dataFolder).GetInt("Finish_mission_1", 0), 1);
+}
 
 } // namespace
