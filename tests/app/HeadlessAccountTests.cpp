@@ -84,8 +84,9 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
                             folder.File(log), ready);
     };
 
-    // A first start plays the first mission as soon as the player data is there.
-    ASSERT_EQ(run("first.log", "Create Game finished with result Success"), 0);
+    // A first start plays the first mission as soon as the player data is there; it runs until the mission's game
+    // scene has been initialised and reported.
+    ASSERT_EQ(run("first.log", "#ANALYTICS# Analytics event report: mission_start"), 0);
     const std::string first = ReadFile(folder.File("first.log"));
     EXPECT_NE(first.find("#PlayerData# Registering a guest account on " + environment), std::string::npos) << first;
     EXPECT_NE(first.find("#PLENK# Get Data Result = Success, player data = {"), std::string::npos);
@@ -94,6 +95,7 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     EXPECT_NE(first.find("#Energy# Current amount: 30 next energy timestamp: -1"), std::string::npos);
     EXPECT_NE(first.find("#PlayerLevelManager# Data loaded"), std::string::npos);
     EXPECT_NE(first.find("Publishing event of type:MissionLoadingStarted"), std::string::npos);
+    EXPECT_NE(first.find("Create Game finished with result Success"), std::string::npos);
     // The system menu's loading overlay: the first start-up's title, then the mission's.
     EXPECT_NE(first.find("#Loading# Show overlay \"Loading\""), std::string::npos) << first;
     EXPECT_NE(first.find("#Loading# Show overlay \"Loading mission 1\""), std::string::npos);
@@ -124,7 +126,7 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     }
 
     // The shipped settings turn every analytics destination on, written to the data folder's analytics file: the
-    // install once, a session at each start, and no secret in any line.
+    // install once, a session at each start, the first start's mission, and no secret in any line.
     const std::string analytics = ReadFile(folder.File("data/Analytics/events.jsonl"));
     std::vector<std::string> engineEvents;
     std::istringstream lines(analytics);
@@ -140,7 +142,7 @@ TEST(HeadlessAccount, TheFirstStartRegistersTheSecondLogsInAndNoLogLineHoldsASec
     }
     std::erase(engineEvents, "request_times");
     EXPECT_EQ(engineEvents, (std::vector<std::string>{"game_loading_time", "app_installed", "session_start",
-                                                      "game_loading_time", "session_start"}))
+                                                      "mission_start", "game_loading_time", "session_start"}))
         << analytics;
     EXPECT_NE(first.find("#ANALYTICS# Analytics event report: app_installed"), std::string::npos);
     for (const char* member : {"token", "password", "hashedId"})
