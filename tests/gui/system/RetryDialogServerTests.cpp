@@ -1,5 +1,6 @@
 #include "gui/GUIModule.h"
 #include "gui/GuiComponents.h"
+#include "gui/diagnostics/LogModule.h"
 #include "gui/system/ConfirmDialog.h"
 
 #include "core/CoreComponents.h"
@@ -65,12 +66,16 @@ protected:
         m_Game->Start([](tests::CoreSceneParts& core) {
             core.AddGameModule<zentu::LocalizationModule>("LocalizationModule");
             core.AddGameModule<zentu::GUIModule>("GUIModule");
+            // The shipped system-menu scene's log viewers read the core scene's log module, as in the game.
+            core.AddGameModule<zentu::LogModule>("LogModule").m_MaxLogEntryCount = 500;
         });
         m_SystemMenu = m_Game->World().Scenes().LoadNow("zentuSystemMenuScene");
         ASSERT_NE(m_SystemMenu, nullptr);
         m_Module = m_Game->World().TryResolveInCoreScene<zentu::GUIModule>();
         ASSERT_NE(m_Module, nullptr);
         m_Game->Step(30);
+        for (const engine::LogEntry& entry : m_Log.Entries())
+            ASSERT_LT(entry.level, engine::LogLevel::Warning) << "the shipped scene loads cleanly: " << entry.message;
     }
 
     [[nodiscard]] nlohmann::json Journal() { return m_Control->Get("/__test/journal").Json(); }
