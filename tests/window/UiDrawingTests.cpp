@@ -34,11 +34,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -309,8 +311,14 @@ TEST_F(UiDrawing, AResizedWindowRefitsTheCanvasesToItsNewSize)
     EXPECT_TRUE(Near(At(Width - 10, Height - 10), Red));
 
     m_Backend->SetWindowSize(400, 300);
-    for (int i = 0; i < 30 && m_Backend->RenderDevice().DrawableSize() != glm::ivec2(400, 300); ++i)
+    // The X server resizes in its own time, which on a busy machine can take longer than a few frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_Backend->RenderDevice().DrawableSize() != glm::ivec2(400, 300) &&
+           std::chrono::steady_clock::now() < deadline)
+    {
         Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_EQ(m_Backend->RenderDevice().DrawableSize(), glm::ivec2(400, 300)) << "the window did not resize";
     Frames();
     EXPECT_EQ(Ui().GetScreen().Width(), 400);
