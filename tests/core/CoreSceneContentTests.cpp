@@ -126,6 +126,10 @@ TEST_F(ShippedCoreSceneTest, StartsItsCoreManagerAndRootAndLogsEveryScenesStart)
     EXPECT_NE(context->TryResolve<zentu::RequestBuffer>(), nullptr);
     const auto* player = context->TryResolve<zentu::PlayerManager>();
     ASSERT_NE(player, nullptr) << "the account manager is a manager of the core scene";
+    const engine::GameObject* managers = core->FindObject("Managers");
+    ASSERT_NE(managers, nullptr);
+    ASSERT_GT(managers->ChildCount(), 0u);
+    EXPECT_EQ(&managers->Child(0), &player->Owner()) << "the account manager walks first: its data lead the download";
     EXPECT_TRUE(player->isAlreadyRegistered());
     ASSERT_NE(context->TryResolve<zentu::Wallet>(), nullptr);
     ASSERT_NE(context->TryResolve<zentu::Wallet>()->data(), nullptr);
