@@ -170,46 +170,20 @@ void Label::OnPopulateMesh(VertexHelper& mesh)
     const ITextMetrics& metrics = Metrics();
     // Glyphs are rendered at the size they show on the screen: the canvas's scale turns units into pixels.
     const float pixelsPerUnit = PixelsPerUnit();
+    m_Quads.clear();
     for (const TextLine& line : layout.lines)
+        AppendLineQuads(layout, line, LineOrigin(line), metrics, pixelsPerUnit, m_Quads);
+    for (const TextQuad& quad : m_Quads)
     {
-        const Vector2 origin = LineOrigin(line);
-        // The line's baseline lies below its top by the ascent of its tallest size.
-        const float baseline = origin.y - metrics.Ascent(line.height / std::max(metrics.LineHeight(1.0f), 1e-6f));
-        for (std::size_t i = line.first; i < line.first + line.count; ++i)
-        {
-            const PlacedCharacter& placed = layout.characters[i];
-            if (placed.character.codePoint == U' ')
-                continue;
-            const Color32 color = ToColor32(placed.character.color);
-            const float pen = origin.x + placed.x;
-            if (const std::optional<GlyphQuad> glyph =
-                    metrics.Glyph(placed.character.codePoint, placed.character.size, placed.character.bold,
-                                  pixelsPerUnit))
-            {
-                if (glyph->box.width <= 0.0f || glyph->box.height <= 0.0f)
-                    continue;
-                const float x0 = pen + glyph->box.x;
-                const float x1 = x0 + glyph->box.width;
-                const float y0 = baseline + placed.character.verticalOffset + glyph->box.y;
-                const float y1 = y0 + glyph->box.height;
-                const engine::Rect& uv = glyph->uv;
-                mesh.AddQuad({UIVertex{Vector3(x0, y0, 0.0f), color, Vector2(uv.x, uv.y)},
-                              UIVertex{Vector3(x0, y1, 0.0f), color, Vector2(uv.x, uv.y + uv.height)},
-                              UIVertex{Vector3(x1, y1, 0.0f), color, Vector2(uv.x + uv.width, uv.y + uv.height)},
-                              UIVertex{Vector3(x1, y0, 0.0f), color, Vector2(uv.x + uv.width, uv.y)}});
-                continue;
-            }
-            if (metrics.Glyphs() != nullptr)
-                continue; // a drawn font without room for this picture: nothing rather than a box
-            const float x0 = pen;
-            const float x1 = x0 + placed.advance;
-            const float y1 = origin.y + placed.character.verticalOffset;
-            const float y0 = y1 - line.height;
-            mesh.AddQuad({UIVertex{Vector3(x0, y0, 0.0f), color, Vector2(0.0f)},
-                          UIVertex{Vector3(x0, y1, 0.0f), color, Vector2(0.0f)},
-                          UIVertex{Vector3(x1, y1, 0.0f), color, Vector2(0.0f)},
-                          UIVertex{Vector3(x1, y0, 0.0f), color, Vector2(0.0f)}});
-        }
+        const float x0 = quad.rect.x;
+        const float x1 = x0 + quad.rect.width;
+        const float y0 = quad.rect.y;
+        const float y1 = y0 + quad.rect.height;
+        const engine::Rect& uv = quad.uv;
+        mesh.AddQuad({UIVertex{Vector3(x0, y0, 0.0f), quad.color, Vector2(uv.x, uv.y)},
+                      UIVertex{Vector3(x0, y1, 0.0f), quad.color, Vector2(uv.x, uv.y + uv.height)},
+                      UIVertex{Vector3(x1, y1, 0.0f), quad.color, Vector2(uv.x + uv.width, uv.y + uv.height)},
+                      UIVertex{Vector3(x1, y0, 0.0f), quad.color, Vector2(uv.x + uv.width, uv.y)}});
     }
 }
 

@@ -115,6 +115,7 @@ private:
     bool m_LayoutStale = true;
     std::vector<StyledCharacter> m_Scratch;
     TextLayout m_Measure; // for the preferred sizes of other texts
+    std::vector<TextQuad> m_Quads; // the mesh's scratch
 };
 
 } // namespace engine

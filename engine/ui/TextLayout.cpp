@@ -3,6 +3,7 @@
 #include "engine/ui/TextMetrics.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace engine
 {
@@ -119,6 +120,35 @@ void TextLayout::Build(std::span<const StyledCharacter> text, const ITextMetrics
     for (const TextLine& each : lines)
         width = std::max(width, each.width);
     height = top;
+}
+
+void AppendLineQuads(const TextLayout& layout, const TextLine& line, Vector2 origin, const ITextMetrics& metrics,
+                     float pixelsPerUnit, std::vector<TextQuad>& out)
+{
+    // The line's baseline lies below its top by the ascent of its tallest size.
+    const float baseline = origin.y - metrics.Ascent(line.height / std::max(metrics.LineHeight(1.0f), 1e-6f));
+    for (std::size_t i = line.first; i < line.first + line.count; ++i)
+    {
+        const PlacedCharacter& placed = layout.characters[i];
+        if (placed.character.codePoint == U' ')
+            continue;
+        const Color32 color = ToColor32(placed.character.color);
+        const float pen = origin.x + placed.x;
+        if (const std::optional<GlyphQuad> glyph =
+                metrics.Glyph(placed.character.codePoint, placed.character.size, placed.character.bold, pixelsPerUnit))
+        {
+            if (glyph->box.width <= 0.0f || glyph->box.height <= 0.0f)
+                continue;
+            out.push_back(TextQuad{Rect{pen + glyph->box.x, baseline + placed.character.verticalOffset + glyph->box.y,
+                                        glyph->box.width, glyph->box.height},
+                                   glyph->uv, color});
+            continue;
+        }
+        if (metrics.Glyphs() != nullptr)
+            continue; // a drawn font without room for this picture: nothing rather than a box
+        const float top = origin.y + placed.character.verticalOffset;
+        out.push_back(TextQuad{Rect{pen, top - line.height, placed.advance, line.height}, Rect{}, color});
+    }
 }
 
 } // namespace engine

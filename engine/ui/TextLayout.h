@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/math/Rect.h"
 #include "engine/ui/RichText.h"
 
 #include <cstddef>
@@ -45,5 +47,19 @@ struct TextLayout
     void Build(std::span<const StyledCharacter> text, const ITextMetrics& metrics, float defaultSize, bool wrap,
                float maxWidth);
 };
+
+/// One quad of drawn text: a glyph's picture and its place in the glyph atlas, or, for metrics that draw no glyphs,
+/// a box the size of the character (texture points at 0).
+struct TextQuad
+{
+    Rect rect;
+    Rect uv;
+    Color32 color;
+};
+
+// The quads that draw one line of the layout whose top-left is origin, glyphs rendered at pixelsPerUnit screen
+// pixels per unit, appended to out. Spaces, and characters a drawn font has no room for, draw nothing.
+void AppendLineQuads(const TextLayout& layout, const TextLine& line, Vector2 origin, const ITextMetrics& metrics,
+                     float pixelsPerUnit, std::vector<TextQuad>& out);
 
 } // namespace engine

@@ -214,7 +214,12 @@ void UISystem::CollectUi(const Camera* camera, Vector2 screenSize, UiDrawList& l
             m_Roots.push_back(UiBatcher::RootCanvas{entry.canvas, entry.order});
     }
     // A window without its font (logged when it failed to load) draws no text rather than a box per character.
-    m_Batcher.Collect(m_Roots, camera, screenSize, m_TextMetrics->Glyphs() != nullptr, list);
+    const bool drawText = m_TextMetrics->Glyphs() != nullptr;
+    m_Batcher.Collect(m_Roots, camera, screenSize, drawText, list);
+    // The immediate-mode pass draws over every canvas: after the overlays, which are drawn after the cameras.
+    if (camera == nullptr)
+        m_Batcher.AppendImmediate(m_Immediate.Calls(), *m_TextMetrics, static_cast<float>(m_Immediate.Skin().fontSize),
+                                  screenSize, drawText, list);
 }
 
 void UISystem::RaycastAll(const Vector2& screenPoint, std::vector<UIRaycastHit>& hits) const

@@ -108,7 +108,8 @@ public:
     // The camera a root canvas draws through: null for overlay canvases and for a screen-space canvas without one.
     [[nodiscard]] static const Camera* EventCamera(const Canvas& rootCanvas);
 
-    // The batches of the canvases drawn through camera (null: the overlay), for the renderer.
+    // The batches of the canvases drawn through camera (null: the overlay, followed by the last immediate-mode
+    // pass's calls), for the renderer.
     void CollectUi(const Camera* camera, Vector2 screenSize, UiDrawList& list) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 
@@ -52,6 +53,18 @@ constexpr float CellPixels = 128.0f;
     return !a || (a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height);
 }
 
+[[nodiscard]] Color Times(const Color& a, const Color& b)
+{
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The immediate-mode elements that draw something of their own.
+[[nodiscard]] bool Draws(GuiCallKind kind)
+{
+    return kind == GuiCallKind::Box || kind == GuiCallKind::Button || kind == GuiCallKind::Toggle ||
+           kind == GuiCallKind::Label;
+}
+
 [[nodiscard]] UiMaterialKind MaterialOf(const Graphic& graphic)
 {
     const Material* material = graphic.material.get();
@@ -91,14 +104,9 @@ void UiBatcher::Collect(std::span<const RootCanvas> canvases, const Camera* came
                         bool drawText, UiDrawList& list)
 {
     list.Clear();
+    Reset(screenSize);
     m_Camera = camera;
     m_DrawText = drawText;
-    m_ScreenSize = screenSize;
-    m_Layers.clear();
-    m_Keys.clear();
-    m_Items.clear();
-    m_Vertices.clear();
-    m_Indices.clear();
 
     for (const RootCanvas& entry : canvases)
     {
@@ -122,7 +130,22 @@ void UiBatcher::Collect(std::span<const RootCanvas> canvases, const Camera* came
         return;
 
     AssignDepths();
+    Emit(list);
+}
 
+void UiBatcher::Reset(Vector2 screenSize)
+{
+    m_Camera = nullptr;
+    m_ScreenSize = screenSize;
+    m_Layers.clear();
+    m_Keys.clear();
+    m_Items.clear();
+    m_Vertices.clear();
+    m_Indices.clear();
+}
+
+void UiBatcher::Emit(UiDrawList& list)
+{
     // Drawn by depth; within a depth no two batches overlap, so each batch's graphics go together.
     m_Order.resize(m_Items.size());
     for (std::uint32_t i = 0; i < m_Order.size(); ++i)
@@ -133,8 +156,8 @@ void UiBatcher::Collect(std::span<const RootCanvas> canvases, const Camera* came
         return std::tie(x.depth, x.key, a) < std::tie(y.depth, y.key, b);
     });
 
-    list.vertices.reserve(m_Vertices.size());
-    list.indices.reserve(m_Indices.size());
+    list.vertices.reserve(list.vertices.size() + m_Vertices.size());
+    list.indices.reserve(list.indices.size() + m_Indices.size());
     for (const std::uint32_t index : m_Order)
     {
         const Item& item = m_Items[index];
@@ -317,6 +340,121 @@ void UiBatcher::AssignDepths()
                 m_Cells[static_cast<std::size_t>(y * m_CellColumns + x)].push_back(i);
         }
     }
+}
+
+void UiBatcher::AppendImmediate(std::span<const GuiCall> calls, const ITextMetrics& metrics, float defaultFontSize,
+                                Vector2 screenSize, bool drawText, UiDrawList& list)
+{
+    Reset(screenSize);
+    m_Sequence = 0;
+    m_Layers.push_back(Layer{});
+    // The scroll views open at each call, their clips nested.
+    std::vector<std::optional<Rect>> clips{std::nullopt};
+    const UiTexture glyphs{nullptr, metrics.Glyphs()};
+    for (const GuiCall& call : calls)
+    {
+        if (call.kind == GuiCallKind::BeginScrollView)
+        {
+            clips.push_back(Intersect(clips.back(), call.rect));
+            continue;
+        }
+        if (call.kind == GuiCallKind::EndScrollView)
+        {
+            if (clips.size() > 1)
+                clips.pop_back();
+            continue;
+        }
+        if (!Draws(call.kind))
+            continue;
+        const std::optional<Rect>& clip = clips.back();
+        const GuiStyle& style = call.style;
+
+        const Texture* background = call.kind == GuiCallKind::Box && call.texture ? call.texture.get()
+                                                                                  : style.background.get();
+        if (background != nullptr)
+        {
+            const TextQuad quad{call.rect, Rect{0.0f, 0.0f, 1.0f, 1.0f}, ToColor32(call.color)};
+            AddQuads(std::span(&quad, 1), UiTexture{background, nullptr}, clip);
+        }
+
+        const Color textColor = Times(Times(style.textColor, call.contentColor), call.color);
+        const Rect content{call.rect.x + style.padding.left, call.rect.y + style.padding.bottom,
+                           std::max(call.rect.width - style.padding.left - style.padding.right, 0.0f),
+                           std::max(call.rect.height - style.padding.top - style.padding.bottom, 0.0f)};
+        const float size = style.fontSize > 0 ? static_cast<float>(style.fontSize) : std::max(defaultFontSize, 1.0f);
+        if (call.kind == GuiCallKind::Toggle && call.value)
+        {
+            // On: a bar along the rect's bottom edge in the text's colour.
+            const float thickness = std::min(std::max(std::round(size / 8.0f), 2.0f), call.rect.height);
+            const TextQuad bar{Rect{call.rect.x, call.rect.y, call.rect.width, thickness}, Rect{}, ToColor32(textColor)};
+            AddQuads(std::span(&bar, 1), UiTexture{}, clip);
+        }
+
+        if (!drawText || call.text.empty() || call.kind == GuiCallKind::Box)
+            continue;
+        ParseRichText(call.text, RichTextDefaults{size, textColor, style.bold, false}, false, m_Characters);
+        m_Layout.Build(m_Characters, metrics, size, style.wordWrap, content.width);
+        // A button's text is centred in it; the others' start at the top-left.
+        const bool centred = call.kind == GuiCallKind::Button;
+        const float top = content.y + content.height - (centred ? (content.height - m_Layout.height) * 0.5f : 0.0f);
+        m_Quads.clear();
+        for (const TextLine& line : m_Layout.lines)
+        {
+            const float left = content.x + (centred ? (content.width - line.width) * 0.5f : 0.0f);
+            AppendLineQuads(m_Layout, line, Vector2(left, top - line.top), metrics, 1.0f, m_Quads);
+        }
+        AddQuads(m_Quads, glyphs, clip);
+    }
+    if (m_Items.empty())
+        return;
+    AssignDepths();
+    Emit(list);
+}
+
+void UiBatcher::AddQuads(std::span<const TextQuad> quads, const UiTexture& texture, const std::optional<Rect>& clip)
+{
+    if (quads.empty() || (clip && (clip->width <= 0.0f || clip->height <= 0.0f)))
+        return;
+    const auto firstVertex = static_cast<std::uint32_t>(m_Vertices.size());
+    const auto firstIndex = static_cast<std::uint32_t>(m_Indices.size());
+    Vector2 low(std::numeric_limits<float>::max());
+    Vector2 high(std::numeric_limits<float>::lowest());
+    for (const TextQuad& quad : quads)
+    {
+        const auto base = static_cast<std::uint32_t>(m_Vertices.size()) - firstVertex;
+        const Rect& r = quad.rect;
+        const Rect& uv = quad.uv;
+        m_Vertices.push_back(UiDrawVertex{Vector2(r.x, r.y), quad.color, Vector2(uv.x, uv.y)});
+        m_Vertices.push_back(UiDrawVertex{Vector2(r.x, r.y + r.height), quad.color, Vector2(uv.x, uv.y + uv.height)});
+        m_Vertices.push_back(UiDrawVertex{Vector2(r.x + r.width, r.y + r.height), quad.color,
+                                          Vector2(uv.x + uv.width, uv.y + uv.height)});
+        m_Vertices.push_back(
+            UiDrawVertex{Vector2(r.x + r.width, r.y), quad.color, Vector2(uv.x + uv.width, uv.y)});
+        m_Indices.insert(m_Indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        low = glm::min(low, r.Min());
+        high = glm::max(high, r.Max());
+    }
+    Rect bounds = Rect::FromMinMax(low, high);
+    if (clip)
+        bounds = *Intersect(clip, bounds);
+    const Rect screen{0.0f, 0.0f, m_ScreenSize.x, m_ScreenSize.y};
+    // Scrolled out of its view, or off the screen: not drawn at all.
+    if ((clip && (bounds.width <= 0.0f || bounds.height <= 0.0f)) || !Overlap(bounds, screen))
+    {
+        m_Vertices.resize(firstVertex);
+        m_Indices.resize(firstIndex);
+        return;
+    }
+    Item item;
+    item.key = KeyOf(Key{texture, UiMaterialKind::Default, clip});
+    item.bounds = bounds;
+    item.firstVertex = firstVertex;
+    item.vertexCount = static_cast<std::uint32_t>(m_Vertices.size()) - firstVertex;
+    item.firstIndex = firstIndex;
+    item.indexCount = static_cast<std::uint32_t>(m_Indices.size()) - firstIndex;
+    item.layer = 0;
+    item.sequence = m_Sequence++;
+    m_Items.push_back(item);
 }
 
 } // namespace engine

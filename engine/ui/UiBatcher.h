@@ -3,6 +3,8 @@
 #include "engine/math/Math.h"
 #include "engine/math/Rect.h"
 #include "engine/render/UiDrawList.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/TextLayout.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,8 @@ class Camera;
 class Canvas;
 class GameObject;
 class Graphic;
+class ITextMetrics;
+struct GuiCall;
 
 /// Turns the shown canvases into the renderer's batches. Root canvases go in sort order (the one enabled first
 /// first between equals), a nested canvas that overrides the sorting with its subtree at its own sort order, and on a
@@ -39,6 +43,16 @@ public:
     // Without drawText (no font whose glyphs can be drawn) labels are left out rather than drawn as boxes.
     void Collect(std::span<const RootCanvas> canvases, const Camera* camera, Vector2 screenSize, bool drawText,
                  UiDrawList& list);
+
+    // The calls of an immediate-mode pass (screen pixels) appended to list after what it holds, so they are drawn
+    // over it, in call order: a box's, button's, toggle's or label's background texture (the box's own, else its
+    // style's) stretched over its rect and tinted by the call's colour; a toggle that is on underlined in its text's
+    // colour; the text, laid out by metrics (the ones the pass measured with) inside the rect less its padding, at
+    // the style's font size (defaultFontSize for 0), in the style's text colour times the content colour times the
+    // colour, a button's centred, the others' from the top-left; what lies in a scroll view cut to its rect.
+    // Without drawText (no font whose glyphs can be drawn) text is left out. Batched as the canvases are.
+    void AppendImmediate(std::span<const GuiCall> calls, const ITextMetrics& metrics, float defaultFontSize,
+                         Vector2 screenSize, bool drawText, UiDrawList& list);
 
     // The camera a canvas of the pass is drawn through: null for an overlay and for a camera canvas without one.
     [[nodiscard]] static const Camera* PassCamera(const Canvas& rootCanvas);
@@ -77,6 +91,11 @@ private:
     [[nodiscard]] Vector2 ToScreen(const Vector3& world) const;
     [[nodiscard]] std::uint32_t KeyOf(const Key& key);
     void AssignDepths();
+    // The items, placed in their batches by AssignDepths, appended to list.
+    void Emit(UiDrawList& list);
+    void Reset(Vector2 screenSize);
+    // A run of quads as one item of the only layer, dropped when it is wholly cut away or off the screen.
+    void AddQuads(std::span<const TextQuad> quads, const UiTexture& texture, const std::optional<Rect>& clip);
 
     const Camera* m_Camera = nullptr;
     bool m_DrawText = true;
@@ -88,6 +107,9 @@ private:
     std::vector<UiDrawVertex> m_Vertices;
     std::vector<std::uint32_t> m_Indices;
     std::vector<std::uint32_t> m_Order;
+    std::vector<TextQuad> m_Quads; // one immediate-mode element's
+    std::vector<StyledCharacter> m_Characters;
+    TextLayout m_Layout;
     // The overlap grid: the items placed so far in each cell, and a stamp so an item is tested once per placing.
     std::vector<std::vector<std::uint32_t>> m_Cells;
     std::vector<std::uint32_t> m_Stamps;
