@@ -24,6 +24,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/FontTextMetrics.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UISystem.h"
@@ -36,6 +37,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -325,6 +327,127 @@ TEST_F(UiDrawing, AResizedWindowRefitsTheCanvasesToItsNewSize)
     EXPECT_EQ(Ui().GetScreen().Height(), 300);
     EXPECT_TRUE(Near(At(390, 290), Red)) << "the corner image did not follow the new corner";
     EXPECT_TRUE(Near(At(Width - 10, Height - 10), Background)) << "the image stayed at the old corner";
+}
+
+} // namespace
+
+namespace
+{
+
+// A component that draws with the immediate-mode facade whatever its pass says.
+struct ImmediateDrawer final : engine::Component, engine::IImmediateGuiDrawer
+{
+    std::function<void(engine::ImmediateGui&)> pass;
+
+    void OnEnabled() override
+    {
+        if (auto* ui = engine::UISystem::Of(*this))
+            ui->AddImmediateDrawer(*this);
+    }
+    void OnDisabled() override
+    {
+        if (auto* ui = engine::UISystem::Of(*this))
+            ui->RemoveImmediateDrawer(*this);
+    }
+    void OnImmediateGui(engine::ImmediateGui& gui) override { pass(gui); }
+};
+
+class ImmediateGuiDrawing : public UiDrawing
+{
+protected:
+    void Draw(std::function<void(engine::ImmediateGui&)> pass)
+    {
+        m_Scene->CreateObject("Drawer").AddComponent<ImmediateDrawer>().pass = std::move(pass);
+        Frames();
+    }
+
+    std::shared_ptr<engine::Texture> red = engine::ImmediateGui::SolidTexture(Red);
+    std::shared_ptr<engine::Texture> blue = engine::ImmediateGui::SolidTexture(Blue);
+};
+
+TEST_F(ImmediateGuiDrawing, BoxesAndLabelsShowWhereTheirRectsAreInTheirColours)
+{
+    Draw([this](engine::ImmediateGui& gui) {
+        gui.color = Color{1.0f, 1.0f, 1.0f, 0.5f};
+        gui.Box(engine::Rect{10.0f, 10.0f, 60.0f, 40.0f}, red);
+        gui.color = Color::White();
+        gui.BeginArea(engine::Rect{100.0f, 20.0f, 200.0f, 200.0f}, engine::GuiStyle{});
+        engine::GuiStyle label = gui.Skin().label;
+        label.fontSize = 60;
+        label.padding.left = 20.0f;
+        label.textColor = Color{1.0f, 1.0f, 0.0f, 1.0f};
+        gui.contentColor = Color{0.0f, 1.0f, 1.0f, 1.0f};
+        gui.Label("\u2588", label); // a full block: ink from the baseline up to the ascent
+        gui.EndArea();
+    });
+
+    EXPECT_TRUE(Near(At(40, 30), Color{0.5f, 0.0f, 0.0f, 1.0f})) << "the box's texture at half the tint's alpha";
+    EXPECT_TRUE(Near(At(5, 30), Background)) << "left of the box";
+    EXPECT_TRUE(Near(At(40, 55), Background)) << "above the box";
+
+    const auto* metrics = dynamic_cast<const engine::FontTextMetrics*>(&Ui().TextMetrics());
+    ASSERT_NE(metrics, nullptr);
+    const float block = metrics->Advance(U'\u2588', 60.0f, false);
+    // The block's middle: past the padding, half the ascent below the area's top.
+    const int y = 220 - static_cast<int>(metrics->Ascent(60.0f) * 0.5f);
+    EXPECT_TRUE(Near(At(120 + static_cast<int>(block * 0.5f), y), Green)) << "the text colour times the content colour";
+    EXPECT_TRUE(Near(At(110, y), Background)) << "the text drawn into the padding";
+    EXPECT_TRUE(Near(At(120 + static_cast<int>(block) + 10, y), Background)) << "right of the glyph";
+}
+
+TEST_F(ImmediateGuiDrawing, AScrollViewShowsItsContentOnlyInsideItsRect)
+{
+    Draw([this](engine::ImmediateGui& gui) {
+        gui.BeginArea(engine::Rect{20.0f, 20.0f, 100.0f, 200.0f}, engine::GuiStyle{});
+        (void)gui.Label("", gui.Skin().label, {0.0f, 40.0f}); // the view starts 40 below the area's top
+        (void)gui.BeginScrollView(Vector2(0.0f), {0.0f, 60.0f});
+        engine::GuiStyle button = gui.Skin().button;
+        button.background = blue;
+        for (int i = 0; i < 4; ++i)
+            (void)gui.Button("", button, {0.0f, 50.0f});
+        gui.EndScrollView();
+        gui.EndArea();
+    });
+    // The view spans 120..180 upward; its four buttons would fill 180 down to -20.
+    EXPECT_TRUE(Near(At(70, 170), Blue)) << "the first button";
+    EXPECT_TRUE(Near(At(70, 125), Blue)) << "the second button, inside the view";
+    EXPECT_TRUE(Near(At(70, 110), Background)) << "the second button drawn below the view";
+    EXPECT_TRUE(Near(At(70, 60), Background)) << "the third button drawn below the view";
+}
+
+TEST_F(ImmediateGuiDrawing, TheCallsAreDrawnOverTheCanvases)
+{
+    canvas->sortOrder = 100;
+    MakeImage(Root(), "Under", {100, 100}, {200, 200}, "red");
+    Draw([this](engine::ImmediateGui& gui) { gui.Box(engine::Rect{120.0f, 120.0f, 60.0f, 60.0f}, blue); });
+    EXPECT_TRUE(Near(At(150, 150), Blue)) << "the box under the canvas's image";
+    EXPECT_TRUE(Near(At(110, 110), Red)) << "the canvas's image around the box";
+}
+
+TEST_F(ImmediateGuiDrawing, ManyButtonsAndLabelsTakeAFewDrawCalls)
+{
+    Draw([this](engine::ImmediateGui& gui) {
+        engine::GuiStyle button = gui.Skin().button;
+        button.background = blue;
+        engine::GuiStyle label = gui.Skin().label;
+        label.fontSize = 10;
+        button.fontSize = 10;
+        for (int i = 0; i < 10; ++i)
+        {
+            gui.BeginHorizontal(engine::GuiStyle{}, {0.0f, 20.0f});
+            for (int j = 0; j < 4; ++j)
+            {
+                (void)gui.Button("b" + std::to_string(j), button, {30.0f, 0.0f});
+                gui.Label("l" + std::to_string(i), label, {40.0f, 0.0f});
+            }
+            gui.EndHorizontal();
+        }
+    });
+    const engine::GlUiRenderer* gpu = Render().UiGpu();
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_LE(gpu->LastFrameStats().drawCalls, 3) << "the buttons and labels were not batched";
+    EXPECT_GE(gpu->LastFrameStats().drawCalls, 2) << "one texture and one font: two batches at least";
+    EXPECT_TRUE(Near(At(3, Height - 10), Blue)) << "the first button";
 }
 
 } // namespace
