@@ -1,6 +1,7 @@
 #include "gui/buttons/ButtonColor.h"
 
 #include "engine/tween/Tweens.h"
+#include "engine/tween/UITweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -73,14 +74,7 @@ engine::Tween ButtonColor::TweenColour(engine::Graphic& graphic, const engine::C
     engine::Tweens* tweens = engine::TweensOf(*this);
     if (tweens == nullptr)
         return {};
-    const engine::Handle<engine::Graphic> target(graphic);
-    engine::Tween tween = tweens->To<engine::Color>(
-        &graphic, [target] { return target.Get() != nullptr ? target.Get()->GetColor() : engine::Color(); },
-        [target](engine::Color color) {
-            if (engine::Graphic* tinted = target.Get())
-                tinted->SetColor(color);
-        },
-        end, duration);
+    engine::Tween tween = engine::TweenColor(*tweens, graphic, end, duration);
     if (thereAndBack)
         tween.SetLoops(2, engine::LoopType::Yoyo);
     return tween;

@@ -4,6 +4,7 @@
 #include "engine/object/RectTransform.h"
 #include "engine/serial/FieldTable.h"
 #include "engine/tween/Tweens.h"
+#include "engine/tween/UITweens.h"
 
 namespace zentu
 {
@@ -61,14 +62,7 @@ engine::Tween ButtonPopUp::TweenHeight(float height, float duration)
     engine::Tweens* tweens = engine::TweensOf(*this);
     if (rect == nullptr || tweens == nullptr)
         return {};
-    const engine::Handle<engine::RectTransform> target(*rect);
-    return tweens->To<float>(
-        &rect->Owner(), [target] { return target.Get() != nullptr ? target.Get()->AnchoredPosition().y : 0.0f; },
-        [target](float y) {
-            if (engine::RectTransform* moved = target.Get())
-                moved->SetAnchoredPosition({moved->AnchoredPosition().x, y});
-        },
-        height, duration);
+    return engine::TweenAnchoredY(*tweens, *rect, height, duration);
 }
 
 void ButtonPopUp::OnButtonClick()

@@ -5,6 +5,7 @@
 #include "engine/serial/FieldTable.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
+#include "engine/tween/UITweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 
@@ -35,7 +36,9 @@ void SeamlessLoadingOverlay::FirstInitialize()
     engine::Tweens* tweens = engine::TweensOf(*this);
     if (tweens == nullptr)
         return;
-    m_Spin = tweens->FromTo<float>(this, [this](float degrees) { Turn(degrees); }, 0.0f, FullTurnDegrees, TurnSeconds)
+    m_Spin = tweens
+                 ->FromTo<float>(
+                     this, [this](float degrees) { Turn(degrees); }, 0.0f, FullTurnDegrees, TurnSeconds)
                  .SetEase(engine::Ease::Linear)
                  .SetLoops(engine::EndlessLoops, engine::LoopType::Restart)
                  .SetUnscaled();
@@ -50,16 +53,7 @@ void SeamlessLoadingOverlay::Initialize()
         return;
     group->alpha = 0.0f;
     m_FadeIn.Kill();
-    const engine::Handle<engine::CanvasGroup> target(*group);
-    m_FadeIn = tweens
-                   ->To<float>(
-                       group, [target] { return target.Get() != nullptr ? target.Get()->alpha : 1.0f; },
-                       [target](float alpha) {
-                           if (engine::CanvasGroup* fading = target.Get())
-                               fading->alpha = alpha;
-                       },
-                       1.0f, FadeInSeconds)
-                   .SetUnscaled();
+    m_FadeIn = engine::TweenAlpha(*tweens, *group, 1.0f, FadeInSeconds).SetUnscaled();
 }
 
 void SeamlessLoadingOverlay::Turn(float degrees)
