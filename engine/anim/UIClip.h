@@ -23,7 +23,7 @@ class FieldTable;
 ///                 {"property": "scale.y", "curve": {"keys": [{"time": 0, "value": 0.5}, {"time": 0.2, "value": 1}]}}]}
 ///
 /// A property is a name ("alpha") or a name and one part of it: x, y, z, w of a vector ("anchoredPosition.y",
-/// "size.x", "scale.z"), r, g, b, a of a colour ("color.a"). The clip's name is what a player plays it by; without
+/// "sizeDelta.x", "scale.z"), r, g, b, a of a colour ("color.a"). The clip's name is what a player plays it by; without
 /// one it is the file's name. A file with any fault (a track without keys, a property of another shape, one
 /// property twice, a bad curve, an unknown member) is refused whole, the message naming the file and the member.
 class UIClip final : public Asset

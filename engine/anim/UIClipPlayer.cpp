@@ -1,11 +1,18 @@
 #include "engine/anim/UIClipPlayer.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/TypeInfo.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Handle.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/Transform.h"
 #include "engine/serial/FieldTable.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace engine
@@ -36,64 +43,174 @@ UIClipPlayer::Binding* UIClipPlayer::FindBinding(std::string_view property)
     return nullptr;
 }
 
-void UIClipPlayer::BindFloat(std::string property, std::function<float()> get, std::function<void(float)> set)
-{
-    Bind({std::move(property), 1, [get = std::move(get)](float* values) { values[0] = get(); },
-          [set = std::move(set)](const float* values) { set(values[0]); }});
-}
-
 namespace
 {
 
-// A getter and setter of a GLM vector as numbers one by one.
-template <glm::length_t N>
-[[nodiscard]] std::pair<std::function<void(float*)>, std::function<void(const float*)>>
-VectorParts(std::function<glm::vec<N, float>()> get, std::function<void(glm::vec<N, float>)> set)
+// A value as the numbers a track animates one by one (a colour's r g b a, a vector's x y z w).
+[[nodiscard]] constexpr int PartCount(const float*)
 {
-    return {[get = std::move(get)](float* values) {
-                const glm::vec<N, float> v = get();
-                for (glm::length_t i = 0; i < N; ++i)
-                    values[i] = v[i];
-            },
-            [set = std::move(set)](const float* values) {
-                glm::vec<N, float> v;
-                for (glm::length_t i = 0; i < N; ++i)
-                    v[i] = values[i];
-                set(v);
-            }};
+    return 1;
+}
+template <glm::length_t N>
+[[nodiscard]] constexpr int PartCount(const glm::vec<N, float>*)
+{
+    return N;
+}
+[[nodiscard]] constexpr int PartCount(const Color*)
+{
+    return 4;
+}
+
+void ToParts(float value, float* parts)
+{
+    parts[0] = value;
+}
+template <glm::length_t N>
+void ToParts(const glm::vec<N, float>& value, float* parts)
+{
+    for (glm::length_t i = 0; i < N; ++i)
+        parts[i] = value[i];
+}
+void ToParts(const Color& value, float* parts)
+{
+    parts[0] = value.r;
+    parts[1] = value.g;
+    parts[2] = value.b;
+    parts[3] = value.a;
+}
+
+void FromParts(const float* parts, float& value)
+{
+    value = parts[0];
+}
+template <glm::length_t N>
+void FromParts(const float* parts, glm::vec<N, float>& value)
+{
+    for (glm::length_t i = 0; i < N; ++i)
+        value[i] = parts[i];
+}
+void FromParts(const float* parts, Color& value)
+{
+    value = Color{parts[0], parts[1], parts[2], parts[3]};
 }
 
 } // namespace
 
+template <typename V>
+UIClipPlayer::Binding UIClipPlayer::MakeBinding(std::string property, std::function<V()> get,
+                                                std::function<void(V)> set)
+{
+    return {std::move(property), PartCount(static_cast<const V*>(nullptr)),
+            [get = std::move(get)](float* values) { ToParts(get(), values); },
+            [set = std::move(set)](const float* values) {
+                V value{};
+                FromParts(values, value);
+                set(value);
+            }};
+}
+
+void UIClipPlayer::BindFloat(std::string property, std::function<float()> get, std::function<void(float)> set)
+{
+    Bind(MakeBinding<float>(std::move(property), std::move(get), std::move(set)));
+}
+
 void UIClipPlayer::BindVector2(std::string property, std::function<Vector2()> get, std::function<void(Vector2)> set)
 {
-    auto [read, write] = VectorParts<2>(std::move(get), std::move(set));
-    Bind({std::move(property), 2, std::move(read), std::move(write)});
+    Bind(MakeBinding<Vector2>(std::move(property), std::move(get), std::move(set)));
 }
 
 void UIClipPlayer::BindVector3(std::string property, std::function<Vector3()> get, std::function<void(Vector3)> set)
 {
-    auto [read, write] = VectorParts<3>(std::move(get), std::move(set));
-    Bind({std::move(property), 3, std::move(read), std::move(write)});
+    Bind(MakeBinding<Vector3>(std::move(property), std::move(get), std::move(set)));
 }
 
 void UIClipPlayer::BindVector4(std::string property, std::function<Vector4()> get, std::function<void(Vector4)> set)
 {
-    auto [read, write] = VectorParts<4>(std::move(get), std::move(set));
-    Bind({std::move(property), 4, std::move(read), std::move(write)});
+    Bind(MakeBinding<Vector4>(std::move(property), std::move(get), std::move(set)));
 }
 
 void UIClipPlayer::BindColor(std::string property, std::function<Color()> get, std::function<void(Color)> set)
 {
-    Bind({std::move(property), 4,
-          [get = std::move(get)](float* values) {
-              const Color c = get();
-              values[0] = c.r;
-              values[1] = c.g;
-              values[2] = c.b;
-              values[3] = c.a;
-          },
-          [set = std::move(set)](const float* values) { set(Color{values[0], values[1], values[2], values[3]}); }});
+    Bind(MakeBinding<Color>(std::move(property), std::move(get), std::move(set)));
+}
+
+template <typename T, typename V>
+UIClipPlayer::Binding* UIClipPlayer::BindOwn(std::string_view property, V (*get)(const T&), void (*set)(T&, V),
+                                             std::string& problem)
+{
+    T* component = Owner().GetComponent<T>();
+    if (component == nullptr)
+    {
+        problem = Concat("its object has no ", DeclaredTypeName<T>());
+        return nullptr;
+    }
+    // The handle finds nothing once the component has gone: the track then writes nothing.
+    const Handle<T> target(*component);
+    Binding binding = MakeBinding<V>(
+        std::string(property),
+        [target, get] {
+            const T* found = target.Get();
+            return found != nullptr ? get(*found) : V{};
+        },
+        [target, set](V value) {
+            if (T* found = target.Get())
+                set(*found, value);
+        });
+    binding.own = true;
+    m_Bindings.push_back(std::move(binding));
+    return &m_Bindings.back();
+}
+
+UIClipPlayer::Binding* UIClipPlayer::BindOwnProperty(std::string_view property, std::string& problem)
+{
+    if (property == "alpha")
+        return BindOwn<CanvasGroup, float>(
+            property, [](const CanvasGroup& group) { return group.alpha; },
+            [](CanvasGroup& group, float alpha) { group.alpha = alpha; }, problem);
+    if (property == "color")
+        return BindOwn<Graphic, Color>(
+            property, [](const Graphic& graphic) { return graphic.GetColor(); },
+            [](Graphic& graphic, Color color) { graphic.SetColor(color); }, problem);
+    if (property == "anchoredPosition")
+        return BindOwn<RectTransform, Vector2>(
+            property, [](const RectTransform& rect) { return rect.AnchoredPosition(); },
+            [](RectTransform& rect, Vector2 position) { rect.SetAnchoredPosition(position); }, problem);
+    if (property == "sizeDelta")
+        return BindOwn<RectTransform, Vector2>(
+            property, [](const RectTransform& rect) { return rect.SizeDelta(); },
+            [](RectTransform& rect, Vector2 size) { rect.SetSizeDelta(size); }, problem);
+    if (property == "anchorMin")
+        return BindOwn<RectTransform, Vector2>(
+            property, [](const RectTransform& rect) { return rect.AnchorMin(); },
+            [](RectTransform& rect, Vector2 anchor) { rect.SetAnchorMin(anchor); }, problem);
+    if (property == "anchorMax")
+        return BindOwn<RectTransform, Vector2>(
+            property, [](const RectTransform& rect) { return rect.AnchorMax(); },
+            [](RectTransform& rect, Vector2 anchor) { rect.SetAnchorMax(anchor); }, problem);
+    if (property == "fillAmount")
+        return BindOwn<Image, float>(
+            property, [](const Image& image) { return image.fillAmount; },
+            [](Image& image, float amount) { image.SetFillAmount(amount); }, problem);
+
+    // The transform lives as long as the object, and so as long as the player.
+    Transform* transform = &GetTransform();
+    std::optional<Binding> binding;
+    if (property == "scale")
+        binding = MakeBinding<Vector3>(
+            "scale", [transform] { return transform->LocalScale(); },
+            [transform](Vector3 scale) { transform->SetLocalScale(scale); });
+    else if (property == "rotation")
+        binding = MakeBinding<Vector3>(
+            "rotation", [transform] { return transform->LocalEulerAngles(); },
+            [transform](Vector3 degrees) { transform->SetLocalEulerAngles(degrees); });
+    if (!binding)
+    {
+        problem = "nothing drives it here";
+        return nullptr;
+    }
+    binding->own = true;
+    m_Bindings.push_back(std::move(*binding));
+    return &m_Bindings.back();
 }
 
 void UIClipPlayer::Resolve()
@@ -102,6 +219,8 @@ void UIClipPlayer::Resolve()
         return;
     m_Resolving = clip;
     m_Resolved.clear();
+    // The object's own properties are found again each time, so a component added or removed since counts.
+    std::erase_if(m_Bindings, [](const Binding& binding) { return binding.own; });
     if (!clip)
         return;
     for (const UIClip::Track& track : clip->tracks)
@@ -110,21 +229,11 @@ void UIClipPlayer::Resolve()
         int part = -1;
         if (!SplitClipProperty(track.property, name, part))
             continue; // the loader refuses such clips; one made in code may still hold it
-        Binding* binding = FindBinding(name);
-        if (binding == nullptr && name == "scale")
-        {
-            // The object's local scale unless something else drives "scale".
-            Transform* transform = &GetTransform();
-            BindVector3(
-                "scale", [transform] { return transform->LocalScale(); },
-                [transform](Vector3 scale) { transform->SetLocalScale(scale); });
-            m_Resolving = clip; // the binding just made keeps what is resolved so far
-            binding = FindBinding(name);
-        }
         std::string problem;
+        Binding* binding = FindBinding(name);
         if (binding == nullptr)
-            problem = "nothing drives it here";
-        else if (part >= binding->parts || (part < 0 && binding->parts > 1))
+            binding = BindOwnProperty(name, problem);
+        if (binding != nullptr && (part >= binding->parts || (part < 0 && binding->parts > 1)))
             problem = Concat("it does not fit what drives it (", binding->parts, " numbers)");
         if (!problem.empty())
         {
@@ -203,6 +312,7 @@ bool UIClipPlayer::Play()
 {
     if (!clip || !IsActiveAndEnabled())
         return false;
+    m_Resolving.reset(); // the tracks are tied anew to what the object has now
     m_Time = 0.0f;
     m_Playing = true;
     if (!Sample(0.0f))

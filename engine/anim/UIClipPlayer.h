@@ -20,10 +20,19 @@ class FieldTable;
 
 /// Plays named UIClips on the properties of its object: one clip at a time, from its start to its end, on the
 /// scaled clock, in the object's update. A property is what the player is told to drive: a float, a 2-, 3- or
-/// 4-part vector or a colour, each read and written through its own get and set; "scale" is the object's local
-/// scale unless something else is bound to it. A track of a property nothing drives is left out (a warning, once
-/// per clip and property). At a clip's end its last values are written, it stops, and ClipEnded names it.
-/// The player plays only while its object is active and it is enabled; a play asked for otherwise is refused.
+/// 4-part vector or a colour, each read and written through its own get and set. A property nothing is bound to
+/// is one of its object's own, where the clip names one of these:
+///   - "alpha": the CanvasGroup's alpha;
+///   - "color": the Graphic's (image's or label's) colour, r g b a;
+///   - "anchoredPosition", "sizeDelta", "anchorMin", "anchorMax": the RectTransform's layout inputs, x y;
+///   - "fillAmount": the Image's fill amount (kept within 0..1 by the image);
+///   - "scale": the local scale, x y z; "rotation": the local rotation as Euler angles in degrees, x y z.
+/// A binding made with a Bind call wins over the object's own property of that name. The object's components are
+/// looked up at each Play (and when the clip changes), so one added or removed since counts; one removed while a
+/// clip plays is no longer written. A track of a property nothing drives (an unknown name, or a component the
+/// object lacks) is left out (a warning, once per clip and property). At a clip's end its last values are
+/// written, it stops, and ClipEnded names it. The player plays only while its object is active and it is enabled;
+/// a play asked for otherwise is refused.
 class UIClipPlayer final : public Component
 {
     ENGINE_TYPE(UIClipPlayer)
@@ -72,6 +81,7 @@ private:
         int parts = 1; // numbers it is made of: 1 (float), 2, 3 or 4 (Vector4 and Color)
         std::function<void(float* values)> get; // fills parts numbers
         std::function<void(const float* values)> set;
+        bool own = false; // one of the object's own properties, found by the player (not a Bind call)
     };
 
     // A track of the current clip tied to what drives it.
@@ -82,8 +92,16 @@ private:
         const AnimationCurve* curve;
     };
 
+    template <typename V>
+    [[nodiscard]] static Binding MakeBinding(std::string property, std::function<V()> get, std::function<void(V)> set);
+    // One of the object's own properties, bound on the way (a component's while it lives).
+    template <typename T, typename V>
+    [[nodiscard]] Binding* BindOwn(std::string_view property, V (*get)(const T&), void (*set)(T&, V),
+                                   std::string& problem);
     void Bind(Binding binding);
     [[nodiscard]] Binding* FindBinding(std::string_view property);
+    // The object's own property of that name, bound; null, saying why in problem, when it has none.
+    [[nodiscard]] Binding* BindOwnProperty(std::string_view property, std::string& problem);
     void Resolve();
     // Writes the current clip's values at seconds; false when a get or set failed (the clip then stops).
     bool Sample(float seconds);

@@ -4,7 +4,10 @@
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/RectTransform.h"
 #include "engine/object/Transform.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempDir.h"
@@ -149,6 +152,119 @@ TEST_F(UIClipPlayerTest, ColoursAndVectorsAnimateByPart)
     EXPECT_FLOAT_EQ(tint.r, 1.0f);
     EXPECT_FLOAT_EQ(anchored.x, 3.0f);
     EXPECT_FLOAT_EQ(anchored.y, 20.0f);
+}
+
+// A window of the interface with its own group, image and rect, and a player nothing is bound to.
+class UIClipOwnPropertyTest : public ::testing::Test
+{
+protected:
+    UIClipOwnPropertyTest()
+        : m_Window(m_Scene.Spawn("ShotWarning"))
+        , m_Rect(m_Window.AddComponent<engine::RectTransform>())
+        , m_Group(m_Window.AddComponent<engine::CanvasGroup>())
+        , m_Image(m_Window.AddComponent<engine::Image>())
+        , m_Player(m_Window.AddComponent<engine::UIClipPlayer>())
+    {
+        m_Scene.Start();
+    }
+
+    // Whole frames of 1/20 s.
+    void Run(int frames) { m_Scene.Step(frames, 0.05); }
+
+    tests::TestScene m_Scene;
+    engine::GameObject& m_Window;
+    engine::RectTransform& m_Rect;
+    engine::CanvasGroup& m_Group;
+    engine::Image& m_Image;
+    engine::UIClipPlayer& m_Player;
+};
+
+TEST_F(UIClipOwnPropertyTest, TracksDriveTheObjectsOwnInterfaceWithoutABinding)
+{
+    tests::CapturedLog log;
+    m_Image.SetColor({0.0f, 0.3f, 0.6f, 1.0f});
+    m_Rect.SetAnchoredPosition({7.0f, 0.0f});
+    m_Player.SetClip(Clip("show", 0.2f,
+                          {{"alpha", 0.0f, 1.0f},
+                           {"color.r", 0.0f, 1.0f},
+                           {"color.a", 1.0f, 0.5f},
+                           {"anchoredPosition.y", 0.0f, 20.0f},
+                           {"sizeDelta.x", 100.0f, 200.0f},
+                           {"anchorMin.x", 0.0f, 0.5f},
+                           {"anchorMax.y", 1.0f, 0.5f},
+                           {"fillAmount", 0.0f, 1.0f},
+                           {"rotation.z", 0.0f, 90.0f}}));
+    ASSERT_TRUE(m_Player.Play());
+    Run(2);
+    EXPECT_NEAR(m_Group.alpha, 0.5f, 1e-4f);
+    EXPECT_NEAR(m_Image.GetColor().r, 0.5f, 1e-4f);
+    EXPECT_NEAR(m_Image.GetColor().a, 0.75f, 1e-4f);
+    EXPECT_FLOAT_EQ(m_Image.GetColor().g, 0.3f) << "a channel no track animates changed";
+    EXPECT_NEAR(m_Rect.AnchoredPosition().y, 10.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(m_Rect.AnchoredPosition().x, 7.0f) << "a part no track animates changed";
+    EXPECT_NEAR(m_Rect.SizeDelta().x, 150.0f, 1e-3f);
+    EXPECT_NEAR(m_Rect.AnchorMin().x, 0.25f, 1e-4f);
+    EXPECT_NEAR(m_Rect.AnchorMax().y, 0.75f, 1e-4f);
+    EXPECT_NEAR(m_Image.fillAmount, 0.5f, 1e-4f);
+    EXPECT_NEAR(m_Window.GetTransform().LocalEulerAngles().z, 45.0f, 1e-3f);
+    Run(4);
+    EXPECT_FALSE(m_Player.IsPlaying());
+    EXPECT_FLOAT_EQ(m_Group.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(m_Image.GetColor().a, 0.5f);
+    EXPECT_FLOAT_EQ(m_Image.fillAmount, 1.0f);
+    EXPECT_NEAR(m_Rect.AnchoredPosition().y, 20.0f, 1e-3f);
+    EXPECT_FALSE(log.HasProblems());
+}
+
+TEST_F(UIClipOwnPropertyTest, ATrackOfAComponentTheObjectLacksIsLeftOutWithOneWarning)
+{
+    tests::CapturedLog log;
+    engine::GameObject& bare = m_Scene.Spawn("Bare");
+    auto& player = bare.AddComponent<engine::UIClipPlayer>();
+    m_Scene.Start();
+    player.SetClip(Clip("hide", 0.2f, {{"alpha", 1.0f, 0.0f}, {"fillAmount", 1.0f, 0.0f}, {"scale.x", 1.0f, 0.5f}}));
+    ASSERT_TRUE(player.Play());
+    Run(4);
+    ASSERT_TRUE(player.Play());
+    Run(4);
+    EXPECT_FLOAT_EQ(bare.GetTransform().LocalScale().x, 0.5f) << "the track the object has did not play";
+    EXPECT_EQ(log.Messages(engine::LogLevel::Warning).size(), 2u) << "warned again on the second play";
+    EXPECT_TRUE(log.ContainsWarning("'alpha', but its object has no CanvasGroup"));
+    EXPECT_TRUE(log.ContainsWarning("'fillAmount', but its object has no Image"));
+
+    // A group added since is found at the next play.
+    auto& group = bare.AddComponent<engine::CanvasGroup>();
+    ASSERT_TRUE(player.Play());
+    Run(2);
+    EXPECT_NEAR(group.alpha, 0.5f, 1e-4f);
+}
+
+TEST_F(UIClipOwnPropertyTest, AComponentDestroyedWhileItsClipPlaysIsNoLongerWritten)
+{
+    m_Player.SetClip(Clip("show", 0.2f, {{"fillAmount", 0.0f, 1.0f}, {"alpha", 0.0f, 1.0f}}));
+    ASSERT_TRUE(m_Player.Play());
+    Run(1);
+    m_Image.Destroy();
+    Run(4); // a write now would reach freed memory
+    EXPECT_FALSE(m_Player.IsPlaying());
+    EXPECT_FLOAT_EQ(m_Group.alpha, 1.0f) << "the other track stopped with the image";
+}
+
+TEST_F(UIClipOwnPropertyTest, ABindingWinsOverTheObjectsOwnProperty)
+{
+    const auto clip = Clip("show", 0.2f, {{"alpha", 0.0f, 1.0f}});
+    m_Player.SetClip(clip);
+    ASSERT_TRUE(m_Player.Play());
+    Run(2);
+    ASSERT_NEAR(m_Group.alpha, 0.5f, 1e-4f) << "the group's own alpha was not driven before the binding";
+
+    float bound = -1.0f;
+    m_Player.BindFloat(
+        "alpha", [&] { return bound; }, [&](float alpha) { bound = alpha; });
+    ASSERT_TRUE(m_Player.Play());
+    Run(4);
+    EXPECT_FLOAT_EQ(bound, 1.0f);
+    EXPECT_NEAR(m_Group.alpha, 0.5f, 1e-4f) << "the group was driven although something else is bound to alpha";
 }
 
 class UIClipFileTest : public ::testing::Test
