@@ -51,6 +51,14 @@ std::optional<std::vector<std::uint8_t>> ReadContentBytes(const std::filesystem:
     return bytes;
 }
 
+std::string ContentTextOf(std::span<const std::uint8_t> bytes)
+{
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with(ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
+    return std::string(text);
+}
+
 ContentJson ParseContentJson(std::string_view text)
 {
     if (text.starts_with(ByteOrderMark))

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ namespace engine
 // The whole file as bytes, untouched; none when it cannot be opened or read, or holds more than maxBytes.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadContentBytes(const std::filesystem::path& file,
                                                                         std::uintmax_t maxBytes);
+
+// The bytes of a content file as UTF-8 text, any byte-order mark removed.
+[[nodiscard]] std::string ContentTextOf(std::span<const std::uint8_t> bytes);
 
 struct ContentJson
 {

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/AudioClip.h"
 #include "engine/content/ContentFiles.h"
+#include "engine/content/ContentIndex.h"
 #include "engine/content/JsonAssetLoader.h"
 #include "engine/content/Mesh.h"
 #include "engine/content/NavMeshData.h"
@@ -62,10 +63,9 @@ constexpr std::size_t MaxQuotedLength = 120;
     }
 }
 
-// The engine's binary formats: what each extension reads as, and its reader.
+// The engine's binary formats: the reader of each type a binary file's extension reads as (BinaryAssetTypeOf).
 struct BinaryFormat
 {
-    std::string_view extension;
     std::string_view assetType;
     std::shared_ptr<Asset> (*read)(FileBytes bytes, std::string& error);
 };
@@ -79,42 +79,21 @@ template <typename T, BinaryRead<T> (*Read)(FileBytes)>
 }
 
 constexpr BinaryFormat BinaryFormats[] = {
-    {".png", Texture::StaticTypeName, &ReadAs<Texture, ReadPngTexture>},
-    {".wav", AudioClip::StaticTypeName, &ReadAs<AudioClip, ReadWavClip>},
-    {".mesh", Mesh::StaticTypeName, &ReadAs<Mesh, ReadMesh>},
-    {".navmesh", NavMeshData::StaticTypeName, &ReadAs<NavMeshData, ReadNavMesh>},
+    {Texture::StaticTypeName, &ReadAs<Texture, ReadPngTexture>},
+    {AudioClip::StaticTypeName, &ReadAs<AudioClip, ReadWavClip>},
+    {Mesh::StaticTypeName, &ReadAs<Mesh, ReadMesh>},
+    {NavMeshData::StaticTypeName, &ReadAs<NavMeshData, ReadNavMesh>},
 };
 
 [[nodiscard]] const BinaryFormat* BinaryFormatOf(const fs::path& file)
 {
-    const std::string extension = file.extension().string();
+    const std::string_view assetType = BinaryAssetTypeOf(file);
     for (const BinaryFormat& format : BinaryFormats)
     {
-        if (extension == format.extension)
+        if (!assetType.empty() && assetType == format.assetType)
             return &format;
     }
     return nullptr;
-}
-
-[[nodiscard]] std::optional<ContentKind> KindOf(const fs::path& file)
-{
-    if (BinaryFormatOf(file) != nullptr)
-        return ContentKind::Binary;
-    const fs::path extension = file.extension();
-    if (extension == ".json")
-        return ContentKind::Json;
-    if (extension == ".txt")
-        return ContentKind::Text;
-    if (extension == ".csv")
-        return ContentKind::Csv;
-    return std::nullopt;
-}
-
-[[nodiscard]] bool IsUnder(const fs::path& file, const fs::path& root)
-{
-    // Both are canonical, so comparing element by element is enough.
-    const auto [rootEnd, fileRest] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return rootEnd == root.end() && fileRest != file.end();
 }
 
 // Runs a loader (load makes the asset) so that whatever it throws, or a null without a reason, fails the load with
@@ -179,101 +158,27 @@ Resources::~Resources() = default;
 
 void Resources::BuildIndex()
 {
-    std::error_code error;
-    fs::path canonicalRoot = fs::canonical(m_Root, error);
-    if (error || !fs::is_directory(canonicalRoot, error))
+    ContentIndexRead generated = ReadContentIndex(m_Root);
+    ContentScan scan;
+    if (generated.scan)
     {
-        ENGINE_LOG_ERROR("Content root '", m_Root.string(), "' cannot be opened; the content index is empty");
-        return;
+        scan = std::move(*generated.scan);
     }
-    m_State->canonicalRoot = canonicalRoot;
-
-    std::map<std::string, std::vector<fs::path>> filesByName;
-    fs::recursive_directory_iterator it(canonicalRoot, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    else
     {
-        const fs::path& file = it->path();
-        std::error_code entryError;
-        if (file.filename().string().starts_with('.'))
-        {
-            if (it->is_directory(entryError))
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (!it->is_regular_file(entryError) || !KindOf(file))
-            continue;
-        const fs::path relative = file.lexically_relative(canonicalRoot);
-        const std::string name = (relative.parent_path() / relative.stem()).generic_string();
-        if (!IsValidName(name))
-        {
-            ENGINE_LOG_WARNING("Content file ", Quote(relative.generic_string()),
-                               " is left out of the content index: its path is no valid asset name");
-            continue;
-        }
-        // Named under the root as given, so that messages and loaders see "content/Game/Rifle.json".
-        filesByName[name].push_back(m_Root / relative);
+        if (!generated.present)
+            ENGINE_LOG("Content root '", m_Root.string(), "' has no generated content index; it is scanned");
+        else
+            ENGINE_LOG_WARNING("Content index '", (m_Root / ContentIndexFileName).string(), "' is not used: ",
+                               generated.problem, "; the content folder is scanned instead (a build makes it again)");
+        scan = ScanContent(m_Root);
     }
-    if (error)
-        ENGINE_LOG_ERROR("Content root '", m_Root.string(), "' could not be read in full: ", error.message());
-
-    for (auto& [name, files] : filesByName)
+    m_State->canonicalRoot = std::move(scan.canonicalRoot);
+    m_State->refused = std::move(scan.refused);
+    for (ContentEntry& entry : scan.entries)
     {
-        if (files.size() > 1)
-        {
-            std::sort(files.begin(), files.end());
-            std::string list;
-            for (const fs::path& file : files)
-                list += (list.empty() ? "" : ", ") + file.lexically_relative(m_Root).generic_string();
-            std::string reason = "it names more than one file (" + list + ")";
-            ENGINE_LOG_ERROR("Content error: asset '", name, "' is refused: ", reason);
-            m_State->refused.emplace(name, std::move(reason));
-            continue;
-        }
-        const fs::path& file = files.front();
-        const fs::path target = fs::canonical(file, error);
-        if (error || !IsUnder(target, canonicalRoot))
-        {
-            std::string reason = "its file leads outside the content root";
-            ENGINE_LOG_ERROR("Content error: asset '", name, "' is refused: ", reason);
-            m_State->refused.emplace(name, std::move(reason));
-            error.clear();
-            continue;
-        }
-
-        ContentEntry entry{name, file, *KindOf(file), {}, {}};
-        if (entry.kind == ContentKind::Binary)
-            entry.assetType = std::string(BinaryFormatOf(file)->assetType);
-        if (entry.kind == ContentKind::Json)
-        {
-            const std::optional<std::string> text = ReadContentFile(file);
-            ContentJson parsed = text ? ParseContentJson(*text) : ContentJson{};
-            if (!text)
-                ENGINE_LOG_WARNING("Content file '", file.string(), "' cannot be indexed: it cannot be read");
-            else if (!parsed.document)
-                ENGINE_LOG_WARNING("Content file '", file.string(), "' cannot be indexed: ", parsed.error);
-            const Json document = parsed.document ? std::move(*parsed.document) : Json();
-            if (document.is_object())
-            {
-                if (const auto type = document.find("assetType"); type != document.end() && type->is_string())
-                    entry.assetType = type->get<std::string>();
-                if (const auto labels = document.find("labels"); labels != document.end() && !labels->is_array())
-                {
-                    ENGINE_LOG_WARNING("Content file '", file.string(), "': \"labels\" is not a list; ignored");
-                }
-                else if (labels != document.end())
-                {
-                    for (const auto& label : *labels)
-                    {
-                        if (label.is_string())
-                            entry.labels.push_back(label.get<std::string>());
-                        else
-                            ENGINE_LOG_WARNING("Content file '", file.string(), "': a label that is not text (",
-                                               label.dump(), ") is ignored");
-                    }
-                }
-            }
-        }
-        m_State->index.emplace(name, std::move(entry));
+        std::string name = entry.name;
+        m_State->index.emplace(std::move(name), std::move(entry));
     }
 }
 
@@ -357,32 +262,41 @@ std::shared_ptr<Asset> Resources::LoadAny(std::string_view path, std::string_vie
 std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::string_view expectedType)
 {
     const std::string fileText = entry.file.string();
-    std::error_code error;
     // Checked again at load: the file may have been swapped for a link since the index was built.
-    const fs::path target = fs::canonical(entry.file, error);
-    if (error || !IsUnder(target, m_State->canonicalRoot))
+    if (!IsUnderContentRoot(entry.file, m_State->canonicalRoot))
     {
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": its file '", fileText,
                          "' leads outside the content root");
         return nullptr;
     }
-    if (entry.kind == ContentKind::Binary)
-        return ReadBinaryAsset(entry, expectedType);
-    std::optional<std::string> text = ReadContentFile(entry.file);
-    if (!text)
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadContentBytes(entry.file, MaxBinaryFileBytes);
+    if (!bytes)
     {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "' cannot be read");
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "' cannot be read, or is larger than ",
+                         MaxBinaryFileBytes >> 20, " MiB");
         return nullptr;
     }
+    // A file changed behind the generated index would load as what the index says it is, its type and labels
+    // included: it is refused until a build makes the index again.
+    if (std::string actual; !MatchesContentIndex(entry, *bytes, actual))
+    {
+        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText,
+                         "' does not match the content index (its SHA-256 is ", actual.empty() ? "unknown" : actual,
+                         ", the index lists ", entry.sha256, "); a build makes the index again");
+        return nullptr;
+    }
+    if (entry.kind == ContentKind::Binary)
+        return ReadBinaryAsset(entry, *bytes, expectedType);
+    std::string text = ContentTextOf(*bytes);
     if (entry.kind == ContentKind::Csv)
     {
         if (const auto sheetLoader = m_State->sheetLoaders.find(entry.name); sheetLoader != m_State->sheetLoaders.end())
-            return ReadSheetAsset(entry, *text, sheetLoader->second, expectedType);
+            return ReadSheetAsset(entry, text, sheetLoader->second, expectedType);
     }
     if (entry.kind != ContentKind::Json)
-        return std::make_shared<TextAsset>(std::move(*text));
+        return std::make_shared<TextAsset>(std::move(text));
 
-    ContentJson parsed = ParseContentJson(*text);
+    ContentJson parsed = ParseContentJson(text);
     if (!parsed.document)
     {
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "': ", parsed.error);
@@ -391,7 +305,7 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
     const Json& document = *parsed.document;
     const auto typeMember = document.is_object() ? document.find("assetType") : document.end();
     if (typeMember == document.end())
-        return std::make_shared<TextAsset>(std::move(*text));
+        return std::make_shared<TextAsset>(std::move(text));
     if (!typeMember->is_string())
     {
         ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", fileText, "': \"assetType\" is not text");
@@ -413,24 +327,18 @@ std::shared_ptr<Asset> Resources::ReadAsset(const ContentEntry& entry, std::stri
                      loaderName, Concat(loaderName, " made nothing of it"));
 }
 
-std::shared_ptr<Asset> Resources::ReadBinaryAsset(const ContentEntry& entry, std::string_view expectedType)
+std::shared_ptr<Asset> Resources::ReadBinaryAsset(const ContentEntry& entry, FileBytes bytes,
+                                                  std::string_view expectedType)
 {
     const BinaryFormat* format = BinaryFormatOf(entry.file);
     if (!ENGINE_ASSERT(format != nullptr, "a binary entry has a binary extension"))
         return nullptr;
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadContentBytes(entry.file, MaxBinaryFileBytes);
-    if (!bytes)
-    {
-        ENGINE_LOG_ERROR(FailureText(entry.name, expectedType), ": '", entry.file.string(),
-                         "' cannot be read, or is larger than ", MaxBinaryFileBytes >> 20, " MiB");
-        return nullptr;
-    }
     const AssetLoadContext context{entry.name, entry.file, *this, expectedType};
     const std::string readerName = Concat("the ", format->assetType, " reader");
     return RunLoader(
         [&] {
             std::string error;
-            std::shared_ptr<Asset> asset = format->read(*bytes, error);
+            std::shared_ptr<Asset> asset = format->read(bytes, error);
             if (!asset)
                 context.ReportFailure(error);
             return asset;

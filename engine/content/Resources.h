@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,7 +57,7 @@ enum class ContentKind : std::uint8_t
     Binary,
 };
 
-// One addressable file of the content tree, as the index found it at start-up.
+// One addressable file of the content tree, as the content index lists it.
 struct ContentEntry
 {
     std::string name; // logical path, "Configurations/HeroesConfig"
@@ -66,6 +67,10 @@ struct ContentEntry
     // without one (those load as TextAsset).
     std::string assetType;
     std::vector<std::string> labels; // the JSON "labels", in file order
+    std::uintmax_t size = 0; // bytes
+    // The SHA-256 of the file's bytes (lower-case hexadecimal) when the entry comes from the generated index, which
+    // the file must still have when it is read; empty for a scanned tree.
+    std::string sha256;
 };
 
 // (last path segment, asset) pairs of a label load, in logical path order.
@@ -86,7 +91,9 @@ public:
     // A binary file larger than this is refused unread (the largest the content tools make is a few megabytes).
     static constexpr std::uintmax_t MaxBinaryFileBytes = 256u << 20;
 
-    // Scans the root and builds the content index. A root that does not exist gives an empty index (logged).
+    // Takes the content index from the generated root/index.json when it matches the tree (ReadContentIndex), else
+    // scans the root (a present index that is not used is warned about, naming it and why). A root that does not
+    // exist gives an empty index (logged).
     // Sprite atlases ("SpriteAtlas" documents) and the binary kinds are read from the start.
     explicit Resources(std::filesystem::path root);
     // Another content tree (an asset bundle's files, unpacked) read with the asset types registered on readersOf so
@@ -158,7 +165,8 @@ private:
     void ReportWrongType(std::string_view path, std::string_view expectedType, const Asset& found) const override;
     void BuildIndex();
     [[nodiscard]] std::shared_ptr<Asset> ReadAsset(const ContentEntry& entry, std::string_view expectedType);
-    [[nodiscard]] std::shared_ptr<Asset> ReadBinaryAsset(const ContentEntry& entry, std::string_view expectedType);
+    [[nodiscard]] std::shared_ptr<Asset> ReadBinaryAsset(const ContentEntry& entry, std::span<const std::uint8_t> bytes,
+                                                         std::string_view expectedType);
     [[nodiscard]] std::shared_ptr<Asset> ReadSheetAsset(const ContentEntry& entry, std::string_view text,
                                                         const SheetAssetLoader& loader, std::string_view expectedType);
     [[nodiscard]] static std::string FailureText(std::string_view path, std::string_view expectedType);

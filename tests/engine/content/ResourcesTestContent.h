@@ -24,6 +24,8 @@ public:
     {
         m_Folder.WriteFile("content/" + std::string(relative), text);
     }
+    // The generated content index at the root; empty when there is none.
+    [[nodiscard]] std::string ReadIndex() const { return m_Folder.ReadFile("content/index.json"); }
     // Writes a file beside the root, outside the content tree.
     void WriteOutside(std::string_view relative, std::string_view text) const { m_Folder.WriteFile(relative, text); }
 
