@@ -13,12 +13,15 @@ namespace engine
 //   3  time         unscaled delta (clamped to the maximum), scaled delta, clocks, frame count
 //                   AfterTimeAdvance: the network pump
 //   4  start flush  OnStart of every component enabled since the last flush
-//   5  fixed steps  while the accumulated scaled time holds a whole fixed delta (none at time scale 0), per step:
+//   5  fixed steps  [BeforeFixedSteps] (the physics puts back the physics poses of the bodies it shows blended);
+//                   while the accumulated scaled time holds a whole fixed delta (none at time scale 0), per step:
 //                     a  OnFixedUpdate callbacks, then FixedStep (the fixed tickables)
 //                     b  the waits for the next fixed step, then the main-thread queue drain
 //                     c  [Physics] one physics step of the fixed delta
 //                     d  [Contacts] the trigger and collision callbacks of that step (SendTriggerEntered and
 //                        the others of engine/object/ComponentEvents.h)
+//                   then [AfterFixedSteps] (bodies that blend are shown between their last two step poses by the
+//                   fraction of a step left over, Time::FixedStepFraction, until the next frame's fixed steps)
 //   6  interface    start flush, [Interface] pointer events and click handlers, then Interface
 //   7  update       BeforeUpdate (the container's tickables), then OnUpdate callbacks
 //   8  waits        frame, time and condition waits that are due, the per-pass polls, then the main-thread queue

@@ -130,6 +130,7 @@ void MainLoop::RunFrame()
     RunHooks(FramePhase::AfterTimeAdvance);
 
     m_World->FlushStarts();
+    m_World->RunSystems(SystemStep::BeforeFixedSteps);
     while (time.TryBeginFixedStep())
     {
         m_World->RunFixedUpdate();
@@ -139,6 +140,7 @@ void MainLoop::RunFrame()
         m_World->RunSystems(SystemStep::Contacts);
         time.EndFixedStep();
     }
+    m_World->RunSystems(SystemStep::AfterFixedSteps);
 
     m_World->FlushStarts();
     m_World->RunSystems(SystemStep::Interface);

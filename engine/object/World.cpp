@@ -42,7 +42,8 @@ void ForEachComponent(const GameObject& object, const Visit& visit)
 std::string_view StepName(SystemStep step)
 {
     static constexpr std::string_view Names[SystemStepCount] = {
-        "Input", "Physics", "Contacts", "Interface", "Tweens", "Navigation", "Animation", "Layout", "Render", "Audio",
+        "Input",     "Physics", "Contacts", "Interface", "Tweens",           "Navigation",
+        "Animation", "Layout",  "Render",   "Audio",     "BeforeFixedSteps", "AfterFixedSteps",
     };
     return Names[static_cast<std::size_t>(step)];
 }

@@ -35,8 +35,10 @@ enum class SystemStep : std::uint8_t
     Layout, // the interface layout, with its dimension and children callbacks
     Render,
     Audio,
+    BeforeFixedSteps, // every frame, before its fixed steps (whether one is due or not)
+    AfterFixedSteps, // every frame, after its fixed steps
 };
-inline constexpr int SystemStepCount = 10;
+inline constexpr int SystemStepCount = 12;
 
 using SystemSteps = std::uint16_t;
 

@@ -19,11 +19,12 @@ enum class CollisionDetection : std::uint8_t
     Continuous, // swept between steps, so a fast body does not pass through thin walls
 };
 
+// How a body is shown between physics steps, when frames and fixed steps do not fall together (see PhysicsBody).
 enum class BodyInterpolation : std::uint8_t
 {
-    None,
-    Interpolate,
-    Extrapolate,
+    None, // at its physics pose: it moves at the fixed step
+    Interpolate, // between the poses of its last two steps, a step behind the physics
+    Extrapolate, // ahead of its last pose by its velocity (a kinematic body: by its last step's move)
 };
 
 // How AddForce and AddRelativeTorque read their vector.
@@ -40,6 +41,16 @@ enum class ForceMode : std::uint8_t
 /// the physics; disabled, its colliders stay behind as fixed ones. A dynamic body writes its pose to its
 /// object's transform after each physics step; moving that transform in between places the body there.
 /// Angular quantities are in degrees.
+///
+/// Interpolation smooths what is seen when the frame rate and the fixed step differ. After a frame's fixed steps
+/// the transform of a body that interpolates shows the pose between the one its last step began at and the one it
+/// ended at, by the fraction of a step the frame has gone past that step (Time::FixedStepFraction); one that
+/// extrapolates shows it that far ahead along its velocity. So Update, LateUpdate and drawing read the shown pose
+/// from the transform (a camera that follows the body follows what is seen); before the next frame's fixed steps
+/// the physics pose is put back, so OnFixedUpdate and the steps read and go on from the real one, and
+/// Position() and Rotation() read it at any time. Moving the transform in between (a teleport), or MovePosition
+/// on a dynamic body, places the body: it is shown where it was put, with no blend from where it was. Sent by
+/// MovePosition, a kinematic body blends over the step that takes it there. A body at rest is not touched.
 class PhysicsBody final : public Component
 {
     ENGINE_TYPE(PhysicsBody)

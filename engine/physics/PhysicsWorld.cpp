@@ -15,6 +15,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,14 @@ struct BodyRecord
     std::optional<Quaternion> targetRotation;
     std::vector<JointRecord*> joints;
     bool warnedPose = false;
+    // Where its object stood when its last step began (written is where it ended): the two poses a body that
+    // interpolates is shown between. A placement sets both, so nothing blends from where it was before.
+    Vector3 fromPosition{0.0f};
+    Quaternion fromRotation = Identity();
+    // Its transform shows a pose between steps, not the physics pose; shownStamp is the transform's stamp then.
+    bool shown = false;
+    std::uint64_t shownStamp = 0;
+    bool placing = false; // among the placements being written
 };
 
 struct JointRecord
@@ -296,7 +305,23 @@ struct PhysicsWorld::Impl
     };
     std::vector<Pair> pairs;
     std::unordered_set<std::uint64_t> pairKeys;
+    // A pose to write to a body's transform between steps.
+    struct Placement
+    {
+        BodyRecord* body;
+        Vector3 position;
+        Quaternion rotation;
+        enum Kind : std::uint8_t
+        {
+            Shown, // a pose between steps
+            Physics, // the body's physics pose
+            Kept, // where something else put it since the step: left to the next step to take
+        } kind;
+        std::uint64_t stamp = 0; // the transform's, after the write
+    };
     std::vector<BodyRecord*> written; // the write-back's list, kept to spare an allocation a step
+    std::vector<Placement> placements; // likewise for the shown poses
+    bool anyShown = false;
     float stepSeconds = Time::BaseFixedStep;
 
     [[nodiscard]] static std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
@@ -389,6 +414,14 @@ struct PhysicsWorld::Impl
     void SyncBeforeStep(float deltaSeconds);
     void WriteBack();
     void WritePose(BodyRecord& body);
+    // The poses bodies that blend are shown at between steps, and the physics poses put back before the next.
+    void ShowPoses(float fraction);
+    void RestorePoses();
+    // Where a body that blends is shown by the fraction of a step; false when that is its physics pose.
+    [[nodiscard]] bool ShownPose(const BodyRecord& body, float fraction, Vector3& position, Quaternion& rotation) const;
+    // Writes the placements to their bodies' transforms, keeping every other body where it stands: a body below
+    // one that moves is dragged along, and put back until each stands where it should.
+    void Place(std::vector<Placement>& moves);
     void FindContacts(std::vector<ContactEvent>& events);
     void ForgetPairs(const Collider& collider);
     [[nodiscard]] btTransform ObjectToBody(const BodyRecord& body, const Pose& pose) const
@@ -682,6 +715,9 @@ void PhysicsWorld::Impl::DropJoints(BodyRecord& body)
 
 void PhysicsWorld::Impl::RebuildBody(BodyRecord& body)
 {
+    // Made again from its physics pose, not from the one it is shown at.
+    if (body.shown)
+        RestorePoses();
     PhysicsBody& component = *body.body;
     // A body that stays dynamic keeps its motion; one that just stopped being kinematic starts from rest.
     const bool keepMotion = body.rigid && !body.rigid->isKinematicObject() && !component.IsKinematic();
@@ -767,6 +803,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& body)
     body.rigid->setAngularVelocity(spin);
     body.rigid->updateInertiaTensor();
     body.written = pose;
+    body.fromPosition = pose.position;
+    body.fromRotation = pose.rotation;
     body.hasWritten = true;
     body.shapeDirty = false;
     world->RefreshBodyCollisionDetection(component);
@@ -852,6 +890,8 @@ void PhysicsWorld::Impl::ForgetPairs(const Collider& collider)
 
 void PhysicsWorld::Impl::SyncBeforeStep(float deltaSeconds)
 {
+    // The step goes on from the physics poses, never from what was shown between steps.
+    RestorePoses();
     stepSeconds = deltaSeconds;
     // Colliders whose shape or trigger flag changed are made again (leaving or joining a body as they must); a
     // transform that did not change since the last read is not read again.
@@ -950,6 +990,9 @@ void PhysicsWorld::Impl::SyncBeforeStep(float deltaSeconds)
         }
         if (component.IsKinematic())
         {
+            // Moved by its transform it starts the step there; sent by MovePosition it blends on its way.
+            body->fromPosition = pose.position;
+            body->fromRotation = pose.rotation;
             if (!moved && !body->targetPosition && !body->targetRotation)
                 continue;
             Pose target = pose;
@@ -974,6 +1017,8 @@ void PhysicsWorld::Impl::SyncBeforeStep(float deltaSeconds)
                 body->written = pose;
             }
         }
+        body->fromPosition = body->written.position;
+        body->fromRotation = body->written.rotation;
         // Drag as a fraction of speed per second: v / (1 + drag x dt) per step.
         if (body->rigid->isActive())
         {
@@ -1063,6 +1108,141 @@ void PhysicsWorld::Impl::WritePose(BodyRecord& body)
     // step): their poses need no reading until something else moves them.
     for (ColliderRecord* part : body.parts)
         part->stamp = part->collider->GetTransform().ChangeStamp();
+}
+
+bool PhysicsWorld::Impl::ShownPose(const BodyRecord& body, float fraction, Vector3& position,
+                                   Quaternion& rotation) const
+{
+    const BodyInterpolation mode = body.body->Interpolation();
+    if (mode == BodyInterpolation::Interpolate)
+    {
+        if (body.fromPosition == body.written.position && body.fromRotation == body.written.rotation)
+            return false;
+        position = LerpUnclamped(body.fromPosition, body.written.position, fraction);
+        rotation = Slerp(body.fromRotation, body.written.rotation, fraction);
+        return true;
+    }
+    if (mode != BodyInterpolation::Extrapolate)
+        return false;
+    if (body.body->IsKinematic())
+    {
+        // A kinematic body has no speed of its own: it goes on as it moved in its last step.
+        if (body.fromPosition == body.written.position && body.fromRotation == body.written.rotation)
+            return false;
+        position = LerpUnclamped(body.fromPosition, body.written.position, 1.0f + fraction);
+        rotation = SlerpUnclamped(body.fromRotation, body.written.rotation, 1.0f + fraction);
+        return true;
+    }
+    const btRigidBody& rigid = *body.rigid;
+    if (!rigid.isActive() || (rigid.getLinearVelocity().isZero() && rigid.getAngularVelocity().isZero()))
+        return false;
+    // Ahead along its velocity and spin, its centre of mass carrying the object with it.
+    btTransform ahead;
+    btTransformUtil::integrateTransform(rigid.getWorldTransform(), rigid.getLinearVelocity(),
+                                        rigid.getAngularVelocity(), fraction * stepSeconds, ahead);
+    const btTransform objectPose = ahead * body.massFrame.inverse();
+    position = FromBullet(objectPose.getOrigin());
+    rotation = Normalize(FromBullet(objectPose.getRotation()));
+    return true;
+}
+
+void PhysicsWorld::Impl::ShowPoses(float fraction)
+{
+    placements.clear();
+    for (BodyRecord* body : bodyOrder)
+    {
+        if (!body->inWorld || body->warnedPose || body->body->Interpolation() == BodyInterpolation::None)
+            continue;
+        // Moved since its step (a teleport, a tween): it is shown where it was put until the next step takes it.
+        if (body->body->GetTransform().ChangeStamp() != body->stamp)
+            continue;
+        Vector3 position;
+        Quaternion rotation;
+        if (ShownPose(*body, fraction, position, rotation))
+            placements.push_back({body, position, rotation, Placement::Shown});
+    }
+    if (placements.empty())
+        return;
+    Place(placements);
+    for (const Placement& placement : placements)
+    {
+        if (placement.kind == Placement::Shown)
+        {
+            placement.body->shown = true;
+            placement.body->shownStamp = placement.stamp;
+        }
+    }
+    anyShown = true;
+}
+
+void PhysicsWorld::Impl::RestorePoses()
+{
+    if (!anyShown)
+        return;
+    anyShown = false;
+    placements.clear();
+    for (BodyRecord* body : bodyOrder)
+    {
+        if (!body->shown)
+            continue;
+        body->shown = false;
+        // Moved since it was shown: where it was put wins, and the next step takes it from there.
+        if (!body->inWorld || body->body->GetTransform().ChangeStamp() != body->shownStamp)
+            continue;
+        placements.push_back({body, body->written.position, body->written.rotation, Placement::Physics});
+    }
+    if (!placements.empty())
+        Place(placements);
+}
+
+void PhysicsWorld::Impl::Place(std::vector<Placement>& moves)
+{
+    // The other bodies, as they stand now: at their physics poses, or where something put them since.
+    const std::size_t own = moves.size();
+    for (const Placement& move : moves)
+        move.body->placing = true;
+    for (BodyRecord* body : bodyOrder)
+    {
+        if (!body->inWorld || body->placing)
+            continue;
+        const Transform& transform = body->body->GetTransform();
+        const std::uint64_t stamp = transform.ChangeStamp();
+        if (stamp == body->stamp)
+            moves.push_back({body, body->written.position, body->written.rotation, Placement::Physics, stamp});
+        else
+            moves.push_back({body, transform.Position(), transform.Rotation(), Placement::Kept, stamp});
+    }
+    const auto write = [](Placement& move) {
+        Transform& transform = move.body->body->GetTransform();
+        transform.SetPosition(move.position);
+        transform.SetRotation(move.rotation);
+        move.stamp = transform.ChangeStamp();
+        if (move.kind != Placement::Physics)
+            return;
+        // Kept as the transform reads it back, as after a step; its parts moved with it.
+        move.body->written = ReadPose(transform, move.body->stamp);
+        for (ColliderRecord* part : move.body->parts)
+            part->stamp = part->collider->GetTransform().ChangeStamp();
+    };
+    for (std::size_t i = 0; i < own; ++i)
+        write(moves[i]);
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        bool dragged = false;
+        for (Placement& move : moves)
+        {
+            if (move.body->body->GetTransform().ChangeStamp() != move.stamp)
+            {
+                write(move);
+                dragged = true;
+            }
+        }
+        if (!dragged)
+            break;
+    }
+    moves.resize(own);
+    for (const Placement& move : moves)
+        move.body->placing = false;
 }
 
 void PhysicsWorld::Impl::FindContacts(std::vector<ContactEvent>& events)
@@ -1212,15 +1392,31 @@ void PhysicsWorld::ApplySettings(const PhysicsSettings& settings)
 
 SystemSteps PhysicsWorld::Steps() const
 {
-    return StepBit(SystemStep::Physics) | StepBit(SystemStep::Contacts);
+    return StepBit(SystemStep::BeforeFixedSteps) | StepBit(SystemStep::Physics) | StepBit(SystemStep::Contacts) |
+           StepBit(SystemStep::AfterFixedSteps);
 }
 
 void PhysicsWorld::RunStep(SystemStep step, World& world)
 {
-    if (step == SystemStep::Physics)
+    if (step == SystemStep::BeforeFixedSteps)
+        RestorePhysicsPoses();
+    else if (step == SystemStep::Physics)
         Step(world.GetTime().FixedDeltaTime());
     else if (step == SystemStep::Contacts)
         DispatchContacts();
+    else if (step == SystemStep::AfterFixedSteps)
+        ShowBetweenSteps(world.GetTime().FixedStepFraction());
+}
+
+void PhysicsWorld::ShowBetweenSteps(float fraction)
+{
+    m_Impl->RestorePoses();
+    m_Impl->ShowPoses(std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f);
+}
+
+void PhysicsWorld::RestorePhysicsPoses()
+{
+    m_Impl->RestorePoses();
 }
 
 namespace
@@ -1550,6 +1746,10 @@ void PhysicsWorld::MoveBody(PhysicsBody& body, const Vector3* position, const Qu
     record->rigid->setInterpolationWorldTransform(record->rigid->getWorldTransform());
     record->rigid->activate(true);
     record->written = pose;
+    record->fromPosition = pose.position;
+    record->fromRotation = pose.rotation;
+    // Placed where it is shown: nothing is put back over it.
+    record->shown = false;
     if (record->rigid->getBroadphaseHandle() != nullptr)
         m_Impl->simulation.updateSingleAabb(record->rigid.get());
 }

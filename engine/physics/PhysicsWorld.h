@@ -105,7 +105,14 @@ public:
     // on its way to destruction, by the time its turn comes: a handler may destroy or pool what it touched.
     void DispatchContacts();
 
-    // The world's steps: Physics steps by the fixed delta, Contacts reports the step's contacts to the components.
+    // Bodies that interpolate or extrapolate (see PhysicsBody) are shown at fraction (0 to 1) of a fixed step past
+    // their last step, on their transforms; RestorePhysicsPoses puts back the physics poses (Step does it too).
+    void ShowBetweenSteps(float fraction);
+    void RestorePhysicsPoses();
+
+    // The world's steps: BeforeFixedSteps puts back the physics poses of the bodies shown between steps, Physics
+    // steps by the fixed delta, Contacts reports the step's contacts to the components, AfterFixedSteps shows the
+    // bodies that blend by the frame's fraction of a fixed step.
     [[nodiscard]] SystemSteps Steps() const override;
     void RunStep(SystemStep step, World& world) override;
 

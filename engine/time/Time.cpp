@@ -60,9 +60,18 @@ void Time::BeginFrame(double rawDeltaSeconds, double realtimeSinceStartup)
     ++m_FrameCount;
 
     if (m_FixedDeltaTime > 0.0f && m_TimeScale > 0.0f)
+    {
+        // No steps are owed for the time spent stopped; the steps go on from where they stood.
+        if (m_FixedStepsStopped)
+            m_FixedAccumulator = static_cast<double>(m_FixedStepFraction) * m_FixedDeltaTime;
+        m_FixedStepsStopped = false;
         m_FixedAccumulator += scaled;
+    }
     else
-        m_FixedAccumulator = 0.0; // no steps are owed for the time spent stopped
+    {
+        m_FixedAccumulator = 0.0;
+        m_FixedStepsStopped = true;
+    }
 }
 
 bool Time::TryBeginFixedStep()
@@ -70,7 +79,10 @@ bool Time::TryBeginFixedStep()
     if (m_FixedDeltaTime <= 0.0f || m_TimeScale <= 0.0f)
         return false;
     if (m_FixedAccumulator + FixedStepTolerance < m_FixedDeltaTime)
+    {
+        m_FixedStepFraction = static_cast<float>(std::clamp(m_FixedAccumulator / m_FixedDeltaTime, 0.0, 1.0));
         return false;
+    }
     m_FixedAccumulator = std::max(0.0, m_FixedAccumulator - m_FixedDeltaTime);
     m_InFixedStep = true;
     return true;

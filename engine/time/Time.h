@@ -34,6 +34,10 @@ public:
     // Seconds of game time per fixed step; 0 stops the fixed steps. Negative values are refused.
     void SetFixedDeltaTime(float seconds);
     [[nodiscard]] bool InFixedStep() const { return m_InFixedStep; }
+    // How far the frame has gone past its last fixed step, in fixed steps (0 to below 1): the scaled time the
+    // frame's fixed steps left over, set once they are done. While the steps stand still (time scale 0, fixed delta
+    // 0) it holds, and when they start again they go on from it.
+    [[nodiscard]] float FixedStepFraction() const { return m_FixedStepFraction; }
 
     // The longest unscaled frame delta; a longer frame (a hitch, a debugger stop) counts as this long.
     [[nodiscard]] float MaximumDeltaTime() const { return m_MaximumDeltaTime; }
@@ -61,6 +65,8 @@ private:
     float m_MaximumDeltaTime = DefaultMaximumDeltaTime;
     int m_TargetFrameRate = 60;
     double m_FixedAccumulator = 0.0; // scaled seconds not yet consumed by fixed steps
+    float m_FixedStepFraction = 0.0f;
+    bool m_FixedStepsStopped = false;
     bool m_InFixedStep = false;
 };
 
