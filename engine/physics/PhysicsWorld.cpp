@@ -1701,8 +1701,11 @@ void PhysicsWorld::AddBodyForce(PhysicsBody& body, const Vector3& force, ForceMo
     btVector3 amount = ToBullet(force);
     if (torque)
     {
-        // About the body's own axes, in the world for the physics.
-        const Quaternion rotation = body.GetTransform().Rotation();
+        // About the body's own axes, in the world for the physics: as its transform has them, unless that shows it
+        // between steps.
+        const Transform& transform = body.GetTransform();
+        const bool shown = record->shown && transform.ChangeStamp() == record->shownStamp;
+        const Quaternion rotation = shown ? record->written.rotation : transform.Rotation();
         amount = ToBullet(rotation * force);
     }
     switch (mode)

@@ -207,9 +207,13 @@ TEST(BodyInterpolation, WhatIsShownNeverFeedsBackIntoThePhysics)
     float largestGap = 0.0f;
     for (int frame = 1; frame <= 300; ++frame)
     {
-        plain.physics.Scene().Step(1, FrameDelta);
-        interpolated.physics.Scene().Step(1, FrameDelta);
-        extrapolated.physics.Scene().Step(1, FrameDelta);
+        for (Pile* pile : {&plain, &interpolated, &extrapolated})
+        {
+            // Between frames, where gameplay pushes, a twist about the ball's own axes.
+            if (frame % 20 == 0)
+                pile->ball->AddRelativeTorque({0.0f, 0.0f, 0.2f}, engine::ForceMode::Impulse);
+            pile->physics.Scene().Step(1, FrameDelta);
+        }
         largestGap = std::max(largestGap, engine::Magnitude(interpolated.crate->GetTransform().Position() -
                                                             interpolated.crate->Position()));
         for (const Pile* other : {&interpolated, &extrapolated})
